@@ -1,0 +1,17 @@
+// The music player: up to 64 Standard MIDI songs, one playing at a time.
+#pragma once
+#include <cstdint>
+
+using MusicId = int32_t;  // slot 0 to 63; -1 acts as an empty slot
+
+enum SongState : int32_t { SongEmpty = 0, SongLoaded = 1, SongPlaying = 2, SongStopped = 3 };
+
+extern MusicId currentSong;
+
+int32_t InitMusic();
+MusicId LoadSong(const char* fileName);
+int32_t PlaySong(MusicId id);
+int32_t SetSongRepeats(MusicId id, int32_t repeats);
+int32_t StopSong(MusicId id);
+int32_t UnloadAllSongs();
+int32_t ShutdownMusic();

@@ -1,0 +1,5 @@
+#include "game/hud.h"
+
+void DrawHud() {}
+void LoadHighScore() {}
+void SaveHighScore() {}

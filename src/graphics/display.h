@@ -1,0 +1,58 @@
+// The screen: the display objects, the pictures and the drawing operations
+// every drawing part of the game uses.
+#pragma once
+#include <cstdint>
+
+#include "platform/display.h"
+
+struct ScreenRect {
+    int32_t left, top, right, bottom;  // back-buffer pixels, right and bottom exclusive
+};
+
+// A picture's rectangle on the sprite sheet as the frame tables store it.
+struct FrameRect {
+    int32_t top, left, bottom, right;
+};
+
+extern plat::Display* directDraw;
+extern plat::Surface* primarySurface;
+extern plat::Surface* backBuffer;
+extern plat::Surface* backgroundSurface;
+extern plat::Surface* spriteSheet;
+extern plat::Surface* titleSurface;
+extern plat::Clipper* screenClipper;
+
+extern uint32_t titleFillColor;  // the sprite sheet's key colour
+extern int32_t isRgb555;         // 1 when the back buffer holds 5-5-5 pixels
+
+// Filled by the caller right before each blit.
+extern ScreenRect blitDest;
+extern ScreenRect blitSource;
+
+constexpr uint32_t kInvalidColor = 0xFFFFFFFFu;
+
+// Set-up steps, each reporting its own failure.
+void SetupDisplay();       // device, cooperation, mode, primary, back buffer
+void LoadPictures();       // background, sprite sheet, title picture
+void SetupColorKeys();     // sprite sheet, then title picture
+void SetupClipper();
+void HideSystemCursor();
+void SetupTitleFill();     // titleFillColor from the sprite sheet's key
+void DetectPixelFormat();  // isRgb555
+
+plat::Surface* LoadBitmapSurface(const char* fileName, int32_t width, int32_t height);
+uint32_t SurfaceKeyColor(plat::Surface* surface);
+void SetSourceColorKey(plat::Surface* surface);
+plat::Clipper* AttachClipList(plat::Surface* surface, const ScreenRect* rects, int32_t count);
+
+// blitSource from a frame-table entry.
+void SetBlitSource(const FrameRect& frame);
+void BlitSprite();
+void DrawBackground();
+void FillBackBuffer();
+void DrawTitlePicture();
+void PresentFrame();
+// The back buffer's pixels for direct writes; false when it can't be locked.
+bool LockBackBuffer(uint16_t** pixels, int32_t* pitchBytes);
+void UnlockBackBuffer();
+void ReleaseDisplay();

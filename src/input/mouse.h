@@ -1,0 +1,21 @@
+// The mouse, the crosshair and the aim point.
+#pragma once
+#include <cstdint>
+
+#include "platform/mouse_device.h"
+
+struct MouseState {
+    int32_t lX, lY, lZ;
+    uint8_t rgbButtons[4];  // left, right, middle, unused; down while 0x80 is set
+};
+
+extern plat::MouseDevice* mouseDevice;
+extern MouseState mouseState;
+extern int32_t crosshairX, crosshairY;
+extern int32_t aimX, aimY;
+
+void SetupMouse();
+void UpdateMouse();
+void ReleaseMouse();
+
+inline bool ButtonDown(int button) { return (mouseState.rgbButtons[button] & 0x80) != 0; }

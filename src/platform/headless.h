@@ -1,0 +1,31 @@
+// The headless script runner: scripted frames, a virtual clock, a scripted
+// mouse and keyboard. See README for the script format.
+#pragma once
+#include <cstdint>
+#include <cstdio>
+
+namespace plat {
+
+struct ScriptError {
+    int line = 0;
+    char text[256] = {0};
+};
+
+// Reads and checks the script. False, with the offending line, when malformed.
+bool LoadScript(const char* path, ScriptError* error);
+
+// The frame now running (1 for the first pass of the loop), 0 before it.
+uint32_t CurrentFrame();
+bool ScriptWantsRgb555();
+uint32_t ScriptSeed();
+uint32_t ScriptClockForFrame(uint32_t frame);
+
+// Filled in by the application: writes one dump line about the game's state.
+using DumpWriter = void (*)(FILE* out, uint32_t frame);
+void SetDumpWriter(DumpWriter writer);
+// The dump output (the --dump file or standard output).
+FILE* DumpOutput();
+// Writes the closing dump after the last frame.
+void FinishHeadlessRun();
+
+}  // namespace plat

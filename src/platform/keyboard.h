@@ -1,0 +1,8 @@
+#pragma once
+
+namespace plat {
+
+// True while the Esc key is held.
+bool IsEscapeHeld();
+
+}  // namespace plat

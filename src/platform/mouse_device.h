@@ -1,0 +1,23 @@
+// The system mouse, read as movement since the previous reading.
+#pragma once
+#include <cstdint>
+
+namespace plat {
+
+struct MouseReading {
+    int32_t dx = 0, dy = 0, wheel = 0;
+    uint8_t buttons[4] = {0, 0, 0, 0};  // left, right, middle, unused; 0x80 while held
+};
+
+struct MouseDevice;  // opaque
+
+MouseDevice* OpenMouseDevice();
+bool SetMouseBackgroundAccess(MouseDevice* device);
+bool SetMouseRelativeFormat(MouseDevice* device);
+bool AcquireMouse(MouseDevice* device);
+// Movement since the previous reading, one count per pixel, and the held buttons.
+bool ReadMouseDevice(MouseDevice* device, MouseReading* reading);
+void UnacquireMouse(MouseDevice* device);
+void CloseMouseDevice(MouseDevice* device);
+
+}  // namespace plat

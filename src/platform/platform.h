@@ -1,0 +1,32 @@
+// The platform layer: the only code that knows SDL and FluidSynth. Everything
+// the game needs from the machine (window, messages, clock, keyboard, message
+// box, display surfaces, mouse, sound, MIDI) comes through these headers.
+#pragma once
+#include <cstdint>
+
+namespace plat {
+
+// How the program was started.
+struct LaunchOptions {
+    bool headless = false;      // --headless: no window, virtual clock, scripted input
+    bool windowed = false;      // --windowed: a 1280x960 window instead of the whole screen
+    const char* scriptPath = nullptr;  // --script FILE
+    const char* dumpPath = nullptr;    // --dump OUT
+    const char* failStep = nullptr;    // --fail-step NAME: make one set-up step fail (tests)
+};
+
+const LaunchOptions& Options();
+bool IsHeadless();
+
+// True when the named set-up step has been asked to fail (see --fail-step).
+bool StepFails(const char* stepName);
+
+// Starts SDL's subsystems for the chosen mode. False when that is impossible
+// (no video driver at all): the program cannot make its window.
+bool StartPlatform(const LaunchOptions& options, const char** whyNot);
+void StopPlatform();
+
+// The seed of the game's random source: the calendar time, or the script's seed.
+uint32_t RandomSeed();
+
+}  // namespace plat

@@ -1,0 +1,94 @@
+#include "headless_run.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path TempRoot() {
+    static fs::path root = [] {
+        char pattern[] = "/tmp/lopstrike-test-XXXXXX";
+        const char* made = mkdtemp(pattern);
+        if (!made) throw std::runtime_error("mkdtemp failed");
+        return fs::path(made);
+    }();
+    return root;
+}
+
+struct TempCleanup {
+    ~TempCleanup() {
+        std::error_code ignored;
+        fs::remove_all(TempRoot(), ignored);
+    }
+} cleanupAtExit;
+
+int counter = 0;
+
+}  // namespace
+
+const nlohmann::json& HeadlessResult::at(int frame) const {
+    for (const auto& d : dumps)
+        if (d.value("frame", -1) == frame) return d;
+    throw std::runtime_error("no dump for frame " + std::to_string(frame) + "\n" + output);
+}
+
+fs::path MakeTempDir(const std::string& tag) {
+    fs::path dir = TempRoot() / (tag + "-" + std::to_string(getpid()) + "-" + std::to_string(++counter));
+    fs::create_directories(dir);
+    return dir;
+}
+
+fs::path CopyOfGameData(const std::string& tag) {
+    fs::path dir = MakeTempDir(tag);
+    for (const char* sub : {"gfx", "sfx", "music"}) {
+        fs::path from = fs::path(LOPSTRIKE_DATA) / sub;
+        if (fs::exists(from)) fs::copy(from, dir / sub, fs::copy_options::recursive);
+    }
+    return dir;
+}
+
+void WriteFile(const fs::path& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary);
+    out << bytes;
+}
+
+std::string ReadFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+HeadlessResult RunHeadless(const std::string& script, const HeadlessOptions& options) {
+    fs::path work = MakeTempDir("run");
+    fs::path dataDir = options.dataDir.empty() ? CopyOfGameData("data") : options.dataDir;
+    fs::path scriptPath = work / "script.txt";
+    fs::path dumpPath = work / "dump.jsonl";
+    fs::path outPath = work / "output.txt";
+    WriteFile(scriptPath, script);
+
+    std::string command = "cd '" + dataDir.string() + "' && '" + LOPSTRIKE_BIN +
+                          "' --headless --script '" + scriptPath.string() + "' --dump '" +
+                          dumpPath.string() + "'";
+    for (const auto& arg : options.extraArgs) command += " '" + arg + "'";
+    command += " >'" + outPath.string() + "' 2>&1";
+
+    HeadlessResult result;
+    int status = std::system(command.c_str());
+    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    result.output = ReadFile(outPath);
+    std::ifstream dump(dumpPath);
+    std::string line;
+    while (std::getline(dump, line)) {
+        if (line.empty()) continue;
+        result.dumps.push_back(nlohmann::json::parse(line));
+    }
+    return result;
+}

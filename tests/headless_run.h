@@ -1,0 +1,31 @@
+// Runs the real program headless on a script and collects its dump lines.
+#pragma once
+#include <nlohmann/json.hpp>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+struct HeadlessResult {
+    int exitCode = -1;
+    std::string output;  // standard output and standard error together
+    std::vector<nlohmann::json> dumps;
+    const nlohmann::json& last() const { return dumps.back(); }
+    // The dump taken after frame F (the closing dump counts as its own frame's).
+    const nlohmann::json& at(int frame) const;
+};
+
+struct HeadlessOptions {
+    // Folder the game runs in; default: a fresh copy of the generated data.
+    std::filesystem::path dataDir;
+    std::vector<std::string> extraArgs;  // e.g. {"--fail-step", "mouse"}
+};
+
+// A fresh temporary folder, removed when the test program ends.
+std::filesystem::path MakeTempDir(const std::string& tag);
+// A fresh copy of the generated data folder (gfx, sfx, music), without hiscore.dat.
+std::filesystem::path CopyOfGameData(const std::string& tag);
+void WriteFile(const std::filesystem::path& path, const std::string& bytes);
+std::string ReadFile(const std::filesystem::path& path);
+
+HeadlessResult RunHeadless(const std::string& script, const HeadlessOptions& options = {});
