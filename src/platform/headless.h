@@ -28,4 +28,8 @@ FILE* DumpOutput();
 // Writes the closing dump after the last frame.
 void FinishHeadlessRun();
 
+// Unit tests that run game code in-process set the virtual tick count here
+// (it then stays at that value until set again).
+void OverrideVirtualTick(uint32_t tick);
+
 }  // namespace plat
