@@ -42,3 +42,18 @@ void RunGameOverFrame();
 void StartGame();
 void ReturnToTitle();
 void TickSurvivalClock();
+
+// The title screen's texts, drawn in this order.
+struct TitleLine {
+    const char* text;
+    int32_t x, y, length;
+};
+constexpr int kTitleLineCount = 9;
+extern const TitleLine titleLines[kTitleLineCount];
+
+// The GameOver screen's figures: the hit rate of this game (0 to 100), and
+// statistics line 0 to 4 (hit rate, shots, hits, body count, durability)
+// printed into textBuffer, giving its length.
+constexpr int kStatisticsLineCount = 5;
+double HitRate();
+int32_t PrintStatisticsLine(int32_t line, double hitRate);
