@@ -11,6 +11,8 @@ struct MouseReading {
 
 struct MouseDevice;  // opaque
 
+// The input system the mouse device comes from.
+bool StartInputSystem();
 MouseDevice* OpenMouseDevice();
 bool SetMouseBackgroundAccess(MouseDevice* device);
 bool SetMouseRelativeFormat(MouseDevice* device);

@@ -1,0 +1,147 @@
+#include "graphics/display.h"
+
+#include "app/app.h"
+#include "platform/message_box.h"
+
+plat::Display* directDraw = nullptr;
+plat::Surface* primarySurface = nullptr;
+plat::Surface* backBuffer = nullptr;
+plat::Surface* backgroundSurface = nullptr;
+plat::Surface* spriteSheet = nullptr;
+plat::Surface* titleSurface = nullptr;
+plat::Clipper* screenClipper = nullptr;
+
+uint32_t titleFillColor = 0;
+int32_t isRgb555 = 0;
+ScreenRect blitDest;
+ScreenRect blitSource;
+
+namespace {
+plat::Rect ToRect(const ScreenRect& r) { return plat::Rect{r.left, r.top, r.right, r.bottom}; }
+}  // namespace
+
+// Each step that needs an object that could not be made is skipped, so only
+// the failures that really happened are reported.
+void SetupDisplay() {
+    directDraw = plat::CreateDisplayDevice(mainWindow);
+    if (!directDraw) {
+        ReportFatalError("Create DirectDraw Object Failed!");
+        return;
+    }
+    if (!plat::SetExclusiveScreen(directDraw)) ReportFatalError("Set Cooperation Level Failed!");
+    if (!plat::SetDisplayMode(directDraw, 640, 480, 16)) ReportFatalError("Set Display Mode Failed!");
+    primarySurface = plat::CreatePrimarySurface(directDraw);
+    if (!primarySurface) {
+        ReportFatalError("Create DirectDraw Primary Surface Failed!");
+        return;
+    }
+    backBuffer = plat::GetBackBuffer(primarySurface);
+    if (!backBuffer) ReportFatalError("Get Attached Surface Failed!");
+}
+
+void LoadPictures() {
+    backgroundSurface = LoadBitmapSurface("gfx/gfx002.dat", 640, 480);
+    spriteSheet = LoadBitmapSurface("gfx/gfx001.dat", 640, 480);
+    titleSurface = LoadBitmapSurface("gfx/gfx000.dat", 322, 242);
+}
+
+void SetupColorKeys() {
+    if (spriteSheet) SetSourceColorKey(spriteSheet);
+    if (titleSurface) SetSourceColorKey(titleSurface);
+}
+
+void SetupClipper() {
+    if (!backBuffer) return;
+    const ScreenRect screen{0, 0, 640, 480};
+    screenClipper = AttachClipList(backBuffer, &screen, 1);
+}
+
+void HideSystemCursor() { plat::ShowSystemCursor(false); }
+
+void SetupTitleFill() { titleFillColor = SurfaceKeyColor(spriteSheet); }
+
+void DetectPixelFormat() {
+    plat::PixelFormat format{};
+    if (backBuffer) plat::GetSurfacePixelFormat(backBuffer, &format);
+    isRgb555 = format.greenMask == 0x03E0 ? 1 : 0;
+}
+
+plat::Surface* LoadBitmapSurface(const char* fileName, int32_t width, int32_t height) {
+    if (!directDraw) return nullptr;
+    return plat::LoadBitmapFile(directDraw, fileName, width, height);
+}
+
+uint32_t SurfaceKeyColor(plat::Surface* surface) {
+    uint16_t* pixels = nullptr;
+    int32_t pitch = 0;
+    plat::PixelFormat format{};
+    if (!plat::LockSurface(surface, &pixels, &pitch, &format)) return kInvalidColor;
+    uint32_t value = pixels[0];
+    if (format.bitsPerPixel < 32) value &= (1u << format.bitsPerPixel) - 1;
+    plat::UnlockSurface(surface);
+    return value;
+}
+
+void SetSourceColorKey(plat::Surface* surface) { plat::SetSourceKey(surface, SurfaceKeyColor(surface)); }
+
+plat::Clipper* AttachClipList(plat::Surface* surface, const ScreenRect* rects, int32_t count) {
+    plat::Clipper* clipper = plat::CreateClipper(directDraw);
+    if (!clipper) return nullptr;
+    plat::Rect list[8];
+    if (count < 0 || count > 8) return nullptr;
+    for (int32_t i = 0; i < count; ++i) list[i] = ToRect(rects[i]);
+    if (!plat::SetClipList(clipper, list, count) || !plat::AttachClipper(surface, clipper)) return nullptr;
+    return clipper;
+}
+
+void SetBlitSource(const FrameRect& frame) {
+    blitSource.left = frame.left;
+    blitSource.top = frame.top;
+    blitSource.right = frame.right;
+    blitSource.bottom = frame.bottom;
+}
+
+void BlitSprite() {
+    if (!backBuffer || !spriteSheet) return;
+    const plat::Rect d = ToRect(blitDest), s = ToRect(blitSource);
+    plat::Blit(backBuffer, &d, spriteSheet, &s, plat::kBlitKeySource);
+}
+
+void DrawBackground() {
+    if (!backBuffer || !backgroundSurface) return;
+    plat::Blit(backBuffer, nullptr, backgroundSurface, nullptr, plat::kBlitPlain);
+}
+
+void FillBackBuffer() {
+    if (backBuffer) plat::FillSurface(backBuffer, titleFillColor);
+}
+
+void DrawTitlePicture() {
+    if (!backBuffer || !titleSurface) return;
+    const plat::Rect s{1, 1, 321, 241}, d{160, 0, 480, 240};
+    plat::Blit(backBuffer, &d, titleSurface, &s, plat::kBlitKeySource);
+}
+
+void PresentFrame() {
+    if (primarySurface) plat::Flip(primarySurface);
+}
+
+bool LockBackBuffer(uint16_t** pixels, int32_t* pitchBytes) {
+    if (!backBuffer) return false;
+    return plat::LockSurface(backBuffer, pixels, pitchBytes, nullptr);
+}
+
+void UnlockBackBuffer() {
+    if (backBuffer) plat::UnlockSurface(backBuffer);
+}
+
+void ReleaseDisplay() {
+    plat::Surface** surfaces[] = {&spriteSheet, &titleSurface, &backgroundSurface, &primarySurface};
+    for (plat::Surface** s : surfaces) {
+        if (*s) plat::ReleaseSurface(*s);
+        *s = nullptr;
+    }
+    backBuffer = nullptr;  // went with the primary surface
+    if (directDraw) plat::ReleaseDisplayDevice(directDraw);
+    directDraw = nullptr;
+}

@@ -1,0 +1,61 @@
+#include "input/mouse.h"
+
+#include "app/app.h"
+#include "game/states.h"
+#include "graphics/display.h"
+
+plat::MouseDevice* mouseDevice = nullptr;
+MouseState mouseState;
+int32_t crosshairX = 320, crosshairY = 240;
+int32_t aimX = 304, aimY = 240;
+
+// Each step reports its own failure; none is tried on a device that is absent.
+void SetupMouse() {
+    const bool inputReady = plat::StartInputSystem();
+    if (!inputReady) {
+        ReportFatalError("Create DirectInput Object Failed!");
+        return;
+    }
+    mouseDevice = plat::OpenMouseDevice();
+    if (!mouseDevice) {
+        ReportFatalError("Create Device SysMouse Failed!");
+        return;
+    }
+    if (!plat::SetMouseBackgroundAccess(mouseDevice)) ReportFatalError("Set Cooperation Level SysMouse Failed!");
+    if (!plat::SetMouseRelativeFormat(mouseDevice)) ReportFatalError("DirectInput Set Data Format Failed!");
+    if (!plat::AcquireMouse(mouseDevice)) ReportFatalError("DirectInput Acquire SysMouse Failed!");
+}
+
+void UpdateMouse() {
+    // A failed reading counts as no movement and no button held.
+    plat::MouseReading reading;
+    plat::ReadMouseDevice(mouseDevice, &reading);
+    mouseState.lX = reading.dx;
+    mouseState.lY = reading.dy;
+    mouseState.lZ = reading.wheel;
+    for (int i = 0; i < 4; ++i) mouseState.rgbButtons[i] = reading.buttons[i];
+
+    // Summed wide, so that no reading however large can overflow the clamp.
+    int64_t x = static_cast<int64_t>(crosshairX) + mouseState.lX;
+    int64_t y = static_cast<int64_t>(crosshairY) + mouseState.lY;
+    if (x >= 624) x = 624;
+    else if (x < 16) x = 16;
+    if (y >= 455) y = 455;
+    else if (y < 0) y = 0;
+    crosshairX = static_cast<int32_t>(x);
+    crosshairY = static_cast<int32_t>(y);
+    aimX = crosshairX - 16;
+    aimY = crosshairY;
+
+    if (progress.state == Title) return;
+    blitDest = ScreenRect{crosshairX - 16, crosshairY, crosshairX + 16, crosshairY + 32};
+    blitSource = ScreenRect{67, 232, 99, 264};
+    BlitSprite();
+}
+
+void ReleaseMouse() {
+    if (!mouseDevice) return;
+    plat::UnacquireMouse(mouseDevice);
+    plat::CloseMouseDevice(mouseDevice);
+    mouseDevice = nullptr;
+}

@@ -1,0 +1,51 @@
+#include "platform/platform.h"
+
+#include <SDL.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+
+#include "platform/platform_state.h"
+
+namespace plat {
+
+namespace {
+LaunchOptions launchOptions;
+bool sdlStarted = false;
+}  // namespace
+
+const LaunchOptions& Options() { return launchOptions; }
+bool IsHeadless() { return launchOptions.headless; }
+
+bool StepFails(const char* stepName) {
+    return launchOptions.failStep && std::strcmp(launchOptions.failStep, stepName) == 0;
+}
+
+bool StartPlatform(const LaunchOptions& options, const char** whyNot) {
+    launchOptions = options;
+    if (options.headless) {
+        // Headless runs never touch a real screen or sound card.
+        setenv("SDL_VIDEODRIVER", "dummy", 1);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+    }
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    if (StepFails("window") || SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
+        if (whyNot) *whyNot = StepFails("window") ? "no video device" : SDL_GetError();
+        return false;
+    }
+    sdlStarted = true;
+    return true;
+}
+
+void StopPlatform() {
+    if (sdlStarted) SDL_Quit();
+    sdlStarted = false;
+}
+
+uint32_t RandomSeed() {
+    if (launchOptions.headless) return Headless().seed;
+    return static_cast<uint32_t>(std::time(nullptr));
+}
+
+}  // namespace plat
