@@ -1,11 +1,90 @@
 #include "audio/music_player.h"
 
+#include "audio/sound_bank.h"
+
+SongSlot songTable[kSongSlots];
 MusicId currentSong = -1;
 
-int32_t InitMusic() { return 0; }
-MusicId LoadSong(const char*) { return -1; }
-int32_t PlaySong(MusicId) { return 0; }
-int32_t SetSongRepeats(MusicId, int32_t) { return 0; }
-int32_t StopSong(MusicId) { return 0; }
-int32_t UnloadAllSongs() { return 1; }
-int32_t ShutdownMusic() { return 1; }
+namespace {
+
+bool synthStarted = false;
+
+SongSlot* LoadedSlot(MusicId id) {
+    if (id < 0 || id >= kSongSlots) return nullptr;
+    SongSlot& slot = songTable[id];
+    if (!slot.segment || slot.state == SongEmpty) return nullptr;
+    return &slot;
+}
+
+}  // namespace
+
+int32_t InitMusic() {
+    // The synthesizer renders at the rate of the sound bank's device.
+    if (!plat::StartMidiSynth(plat::SoundDeviceRate(soundDevice))) return 0;
+    synthStarted = true;
+    if (!plat::LoadMidiSoundfont()) return 0;
+    if (!plat::ConnectMidiOutput(soundDevice)) return 0;
+    for (int32_t i = 0; i < kSongSlots; ++i) songTable[i] = SongSlot{nullptr, 0, i, SongEmpty};
+    currentSong = -1;
+    return 1;
+}
+
+MusicId LoadSong(const char* fileName) {
+    MusicId id = -1;
+    for (int32_t i = 0; i < kSongSlots && id < 0; ++i)
+        if (songTable[i].state == SongEmpty) id = i;
+    if (id < 0 || !plat::MidiSynthReady()) return -1;
+    // Read whole now, so that no song switch ever waits on a file.
+    plat::MidiSong* song = plat::LoadMidiSong(fileName);
+    if (!song) return -1;
+    songTable[id].segment = song;
+    songTable[id].segmentState = 0;
+    songTable[id].state = SongLoaded;
+    return id;
+}
+
+int32_t PlaySong(MusicId id) {
+    SongSlot* slot = LoadedSlot(id);
+    if (!slot) return 0;
+    if (currentSong != -1) StopSong(currentSong);
+    plat::PlayMidiSong(slot->segment);
+    ++slot->segmentState;
+    currentSong = id;
+    slot->state = SongPlaying;
+    return 1;
+}
+
+int32_t SetSongRepeats(MusicId id, int32_t repeats) {
+    SongSlot* slot = LoadedSlot(id);
+    if (!slot) return 0;
+    plat::SetMidiSongRepeats(slot->segment, repeats);
+    return 1;
+}
+
+int32_t StopSong(MusicId id) {
+    SongSlot* slot = LoadedSlot(id);
+    if (!slot) return 0;
+    plat::StopMidiSong(slot->segment);
+    slot->state = SongStopped;
+    currentSong = -1;
+    return 1;
+}
+
+int32_t UnloadAllSongs() {
+    for (SongSlot& slot : songTable) {
+        if (!slot.segment) continue;
+        plat::UnloadMidiSong(slot.segment);
+        slot.segment = nullptr;
+        slot.segmentState = 0;
+        slot.state = SongEmpty;
+    }
+    return 1;
+}
+
+int32_t ShutdownMusic() {
+    if (synthStarted) plat::StopAllMidi();
+    UnloadAllSongs();
+    if (synthStarted) plat::StopMidiSynth();
+    synthStarted = false;
+    return 1;
+}

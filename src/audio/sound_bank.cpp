@@ -1,13 +1,124 @@
 #include "audio/sound_bank.h"
 
+#include <cstring>
+#include <vector>
+
+#include "audio/wave_reader.h"
+
+SoundSlot soundBank[kSoundSlots];
+plat::SoundDevice* soundDevice = nullptr;
+int32_t soundInitPending = 1;
 uint32_t soundStarts[kSoundSlots];
 
-int32_t InitSoundBank() { return 0; }
-SoundId LoadSoundEffect(const char*, uint32_t) { return -1; }
-int32_t PlaySoundEffect(SoundId, uint32_t) { return 1; }
-int32_t GetSoundStatus(SoundId) { return -1; }
-int32_t SetSoundVolume(SoundId, int32_t) { return 0; }
-int32_t SetSoundFrequency(SoundId, int32_t) { return 0; }
-int32_t StopSoundEffect(SoundId) { return 1; }
-int32_t StopAllSoundEffects() { return 1; }
-int32_t ShutdownSoundBank() { return 1; }
+namespace {
+
+plat::SoundBuffer* BufferOf(SoundId id) {
+    if (id < 0 || id >= kSoundSlots) return nullptr;
+    return soundBank[id].buffer;
+}
+
+}  // namespace
+
+int32_t InitSoundBank() {
+    if (soundInitPending) {
+        std::memset(soundBank, 0, sizeof soundBank);
+        // Cleared first: a device that cannot be opened is not retried.
+        soundInitPending = 0;
+        soundDevice = plat::OpenSoundDevice();
+        if (!soundDevice) return 0;
+    }
+    for (int32_t i = 0; i < kSoundSlots; ++i) {
+        SoundSlot& slot = soundBank[i];
+        if (slot.buffer) {
+            plat::StopSoundBuffer(slot.buffer);
+            plat::ReleaseSoundBuffer(slot.buffer);
+        }
+        slot = SoundSlot{nullptr, 0, 0, 0, i};
+        soundStarts[i] = 0;
+    }
+    return 1;
+}
+
+SoundId LoadSoundEffect(const char* fileName, uint32_t creationFlags) {
+    SoundId id = -1;
+    for (int32_t i = 0; i < kSoundSlots && id < 0; ++i)
+        if (soundBank[i].state == 0) id = i;
+    if (id < 0) return -1;
+
+    WaveInfo info{};
+    std::vector<uint8_t> data;
+    if (ReadWaveFile(fileName, &info, &data) != 0) return -1;
+
+    SoundSlot& slot = soundBank[id];
+    slot.state = 1;
+    slot.fileSampleRate = info.fileSampleRate;
+    slot.byteCount = info.byteCount;
+
+    if (!soundDevice) return -1;
+    slot.buffer = plat::CreateSoundBuffer(soundDevice, slot.byteCount,
+                                           creationFlags | kSoundCapsStatic | kSoundCapsSoftware);
+    if (!slot.buffer) return -1;
+
+    uint8_t* region = nullptr;
+    int32_t regionLength = 0;
+    if (!plat::LockSoundBuffer(slot.buffer, &region, &regionLength)) return -1;
+    std::memcpy(region, data.data(), size_t(regionLength < slot.byteCount ? regionLength : slot.byteCount));
+    if (!plat::UnlockSoundBuffer(slot.buffer)) return -1;
+    return id;
+}
+
+int32_t PlaySoundEffect(SoundId id, uint32_t playFlags) {
+    plat::SoundBuffer* buffer = BufferOf(id);
+    if (!buffer) return 1;
+    if (!plat::SetSoundBufferPosition(buffer, 0)) return 0;
+    if (!plat::PlaySoundBuffer(buffer, playFlags)) return 0;
+    ++soundStarts[id];
+    return 1;
+}
+
+int32_t GetSoundStatus(SoundId id) {
+    plat::SoundBuffer* buffer = BufferOf(id);
+    if (!buffer) return -1;
+    return int32_t(plat::SoundBufferStatus(buffer));
+}
+
+int32_t SetSoundVolume(SoundId id, int32_t percent) {
+    plat::SoundBuffer* buffer = BufferOf(id);
+    if (!buffer) return 0;
+    // 0.3 dB a percentage point: 100 is full volume, 0 is -30 dB.
+    return plat::SetSoundBufferVolume(buffer, 30 * percent - 3000) ? 1 : 0;
+}
+
+int32_t SetSoundFrequency(SoundId id, int32_t samplesPerSecond) {
+    plat::SoundBuffer* buffer = BufferOf(id);
+    if (!buffer) return 0;
+    return plat::SetSoundBufferRate(buffer, samplesPerSecond) ? 1 : 0;
+}
+
+int32_t StopSoundEffect(SoundId id) {
+    plat::SoundBuffer* buffer = BufferOf(id);
+    if (buffer) {
+        plat::StopSoundBuffer(buffer);
+        plat::SetSoundBufferPosition(buffer, 0);
+    }
+    return 1;
+}
+
+int32_t StopAllSoundEffects() {
+    for (SoundId id = 0; id < kSoundSlots; ++id) StopSoundEffect(id);
+    return 1;
+}
+
+int32_t ShutdownSoundBank() {
+    StopAllSoundEffects();
+    for (SoundSlot& slot : soundBank) {
+        if (!slot.buffer) continue;
+        plat::ReleaseSoundBuffer(slot.buffer);
+        slot.buffer = nullptr;
+    }
+    if (soundDevice) {
+        plat::ReleaseSoundDevice(soundDevice);
+        soundDevice = nullptr;
+    }
+    return 1;
+}

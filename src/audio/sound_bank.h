@@ -2,9 +2,32 @@
 #pragma once
 #include <cstdint>
 
+#include "platform/sound_device.h"
+
 using SoundId = int32_t;  // slot 0 to 255; -1 (a failed load) acts as an empty slot
 
 constexpr int32_t kSoundSlots = 256;
+
+// Buffer creation flags.
+constexpr uint32_t kSoundCapsStatic = 0x02;
+constexpr uint32_t kSoundCapsSoftware = 0x08;
+constexpr uint32_t kSoundCapsFrequency = 0x20;
+constexpr uint32_t kSoundCapsPan = 0x40;
+constexpr uint32_t kSoundCapsVolume = 0x80;
+
+constexpr int32_t kSoundPlaying = 1;  // the status while a sound is heard
+
+struct SoundSlot {
+    plat::SoundBuffer* buffer;  // null while the slot is empty
+    int32_t state;              // 0 free, 1 claimed by a load
+    int32_t fileSampleRate;     // as the file declares; playback never uses it
+    int32_t byteCount;
+    int32_t slotIndex;
+};
+
+extern SoundSlot soundBank[kSoundSlots];
+extern plat::SoundDevice* soundDevice;
+extern int32_t soundInitPending;
 
 // How many times each slot's sound was actually started (headless dump).
 extern uint32_t soundStarts[kSoundSlots];

@@ -1,0 +1,193 @@
+#include "platform/midi_synth.h"
+
+#include <fluidsynth.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+
+namespace plat {
+
+struct MidiSong {
+    bool inUse = false;
+    std::vector<uint8_t> bytes;
+    int32_t repeats = 0;
+};
+
+namespace {
+
+constexpr const char* kPackagedSoundfont = "/usr/share/sounds/sf2/TimGM6mb.sf2";
+constexpr long kMaxSongBytes = 16 << 20;  // far beyond any song; refuses odd large files
+
+fluid_settings_t* settings = nullptr;
+fluid_synth_t* synth = nullptr;
+bool soundfontLoaded = false;
+int32_t sampleRate = 44100;
+SoundDevice* output = nullptr;
+MidiSong songs[kMaxMidiSongs];
+MidiSong* current = nullptr;
+
+// The audio thread renders while the game thread starts and stops songs.
+std::mutex playerLock;
+fluid_player_t* player = nullptr;  // the current song's sequencer; real output only
+
+void Silence(int, const char*, void*) {}
+
+void Render(int16_t* stereo, int32_t frames, void*) {
+    std::lock_guard<std::mutex> hold(playerLock);
+    fluid_synth_write_s16(synth, frames, stereo, 0, 2, stereo, 1, 2);
+}
+
+void DropPlayer() {
+    if (!player) return;
+    fluid_player_stop(player);
+    delete_fluid_player(player);
+    player = nullptr;
+    fluid_synth_all_sounds_off(synth, -1);
+}
+
+bool IsStandardMidi(const std::vector<uint8_t>& bytes) {
+    if (bytes.size() < 14 || std::memcmp(bytes.data(), "MThd", 4) != 0) return false;
+    uint32_t headerLength = uint32_t(bytes[4]) << 24 | uint32_t(bytes[5]) << 16 |
+                            uint32_t(bytes[6]) << 8 | bytes[7];
+    return headerLength >= 6 && headerLength <= bytes.size() - 8;
+}
+
+}  // namespace
+
+bool StartMidiSynth(int32_t rate) {
+    if (synth) return true;
+    if (StepFails("music")) return false;
+    for (int level = FLUID_PANIC; level <= FLUID_DBG; ++level)
+        fluid_set_log_function(level, Silence, nullptr);
+    settings = new_fluid_settings();
+    if (!settings) return false;
+    // Songs are sequenced by the samples rendered, never by a timer thread.
+    fluid_settings_setstr(settings, "player.timing-source", "sample");
+    fluid_settings_setint(settings, "synth.lock-memory", 0);
+    fluid_settings_setint(settings, "synth.cpu-cores", 1);
+    if (rate > 0) sampleRate = rate;
+    fluid_settings_setnum(settings, "synth.sample-rate", double(sampleRate));
+    synth = new_fluid_synth(settings);
+    if (!synth) {
+        delete_fluid_settings(settings);
+        settings = nullptr;
+        return false;
+    }
+    return true;
+}
+
+bool LoadMidiSoundfont() {
+    if (!synth || StepFails("soundfont")) return false;
+    if (soundfontLoaded) return true;
+    const char* named = std::getenv("SDL_SOUNDFONTS");
+    std::string list = named && *named ? named : kPackagedSoundfont;
+    size_t from = 0;
+    while (from <= list.size() && !soundfontLoaded) {
+        size_t to = list.find(';', from);
+        if (to == std::string::npos) to = list.size();
+        std::string path = list.substr(from, to - from);
+        if (!path.empty() && fluid_synth_sfload(synth, path.c_str(), 1) != FLUID_FAILED)
+            soundfontLoaded = true;
+        from = to + 1;
+    }
+    return soundfontLoaded;
+}
+
+bool ConnectMidiOutput(SoundDevice* device) {
+    if (!synth || !soundfontLoaded || !device) return false;
+    if (output) return true;
+    if (SoundDeviceRate(device) != sampleRate) return false;
+    if (!AttachMusicRenderer(device, Render, nullptr)) return false;
+    output = device;
+    return true;
+}
+
+bool MidiSynthReady() { return synth && soundfontLoaded && output; }
+
+void StopMidiSynth() {
+    StopAllMidi();
+    for (MidiSong& song : songs) UnloadMidiSong(&song);
+    if (output) {
+        DetachMusicRenderer(output);
+        output = nullptr;
+    }
+    if (synth) delete_fluid_synth(synth);
+    if (settings) delete_fluid_settings(settings);
+    synth = nullptr;
+    settings = nullptr;
+    soundfontLoaded = false;
+}
+
+MidiSong* LoadMidiSong(const char* path) {
+    if (!MidiSynthReady()) return nullptr;
+    MidiSong* slot = nullptr;
+    for (MidiSong& song : songs)
+        if (!song.inUse) {
+            slot = &song;
+            break;
+        }
+    if (!slot) return nullptr;
+    FILE* file = std::fopen(path, "rb");
+    if (!file) return nullptr;
+    std::vector<uint8_t> bytes;
+    long size = -1;
+    if (std::fseek(file, 0, SEEK_END) == 0) size = std::ftell(file);
+    if (size > 0 && size <= kMaxSongBytes && std::fseek(file, 0, SEEK_SET) == 0) {
+        bytes.resize(size_t(size));
+        if (std::fread(bytes.data(), 1, bytes.size(), file) != bytes.size()) bytes.clear();
+    }
+    std::fclose(file);
+    if (!IsStandardMidi(bytes)) return nullptr;
+    slot->inUse = true;
+    slot->bytes = std::move(bytes);
+    slot->repeats = 0;
+    return slot;
+}
+
+void UnloadMidiSong(MidiSong* song) {
+    if (!song || !song->inUse) return;
+    StopMidiSong(song);
+    *song = MidiSong{};
+}
+
+void SetMidiSongRepeats(MidiSong* song, int32_t repeats) {
+    if (song && song->inUse) song->repeats = repeats < 0 ? 0 : repeats;
+}
+
+bool PlayMidiSong(MidiSong* song) {
+    if (!song || !song->inUse || !MidiSynthReady()) return false;
+    std::lock_guard<std::mutex> hold(playerLock);
+    DropPlayer();
+    current = song;
+    if (SoundDeviceIsVirtual(output)) return true;  // nothing is rendered headless
+    // A fresh sequencer on the song's bytes starts it from the top.
+    player = new_fluid_player(synth);
+    if (!player) return false;
+    int plays = song->repeats < INT32_MAX ? song->repeats + 1 : INT32_MAX;
+    bool started = fluid_player_add_mem(player, song->bytes.data(), song->bytes.size()) == FLUID_OK &&
+                   fluid_player_set_loop(player, plays) == FLUID_OK &&
+                   fluid_player_play(player) == FLUID_OK;
+    if (!started) DropPlayer();
+    return started;
+}
+
+void StopMidiSong(MidiSong* song) {
+    if (!song || song != current) return;
+    std::lock_guard<std::mutex> hold(playerLock);
+    DropPlayer();
+    current = nullptr;
+}
+
+void StopAllMidi() {
+    if (current) StopMidiSong(current);
+}
+
+MidiSong* CurrentMidiSong() { return current; }
+
+}  // namespace plat

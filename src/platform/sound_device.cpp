@@ -1,0 +1,302 @@
+#include "platform/sound_device.h"
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "platform/clock.h"
+#include "platform/platform.h"
+
+namespace plat {
+
+struct SoundDevice {
+    int32_t refs = 0;
+    bool isVirtual = false;
+    int32_t rate = 44100;
+    uint16_t format = AUDIO_S16SYS;
+    int32_t channels = 2;
+    MusicRenderer renderer = nullptr;
+    void* rendererContext = nullptr;
+};
+
+struct SoundBuffer {
+    bool inUse = false;
+    int32_t channel = 0;  // the buffer's own mixer channel
+    uint32_t flags = 0;
+    std::vector<uint8_t> samples;
+    int32_t rate = kSoundBufferRate;
+    int32_t volume = 0;
+    int32_t pan = 0;
+    // Real output: the samples converted to the device's format and rate.
+    std::vector<uint8_t> converted;
+    Mix_Chunk* chunk = nullptr;
+    // Virtual output: when the sound was started, and whether it still counts.
+    bool playing = false;
+    bool looping = false;
+    uint32_t startTick = 0;
+};
+
+namespace {
+
+SoundDevice device;
+SoundBuffer buffers[kMaxSoundBuffers];
+
+// 16-bit stereo scratch for the music hook; the mixer asks for at most its
+// chunk size at a time, which we choose.
+constexpr int kMixChunkFrames = 1024;
+int16_t musicScratch[kMixChunkFrames * 4 * 2];
+
+int MixerVolume(int32_t attenuation) {
+    double gain = std::pow(10.0, attenuation / 2000.0);
+    return int(std::lround(gain * MIX_MAX_VOLUME));
+}
+
+uint8_t PanGain(int32_t attenuation) {
+    return uint8_t(std::lround(255.0 * std::pow(10.0, attenuation / 2000.0)));
+}
+
+void FreeChunk(SoundBuffer* buffer) {
+    if (!buffer->chunk) return;
+    Mix_HaltChannel(buffer->channel);
+    Mix_FreeChunk(buffer->chunk);
+    buffer->chunk = nullptr;
+    buffer->converted.clear();
+    buffer->converted.shrink_to_fit();
+}
+
+// Resamples the 8-bit mono samples to the output with SDL's converter.
+bool ConvertForOutput(SoundBuffer* buffer) {
+    FreeChunk(buffer);
+    SDL_AudioCVT cvt;
+    if (SDL_BuildAudioCVT(&cvt, AUDIO_U8, 1, buffer->rate, device.format, uint8_t(device.channels),
+                          device.rate) < 0)
+        return false;
+    cvt.len = int(buffer->samples.size());
+    buffer->converted.assign(size_t(cvt.len) * size_t(cvt.len_mult), 0);
+    std::memcpy(buffer->converted.data(), buffer->samples.data(), buffer->samples.size());
+    cvt.buf = buffer->converted.data();
+    if (cvt.needed && SDL_ConvertAudio(&cvt) != 0) return false;
+    if (!cvt.needed) cvt.len_cvt = cvt.len;
+    buffer->converted.resize(size_t(cvt.len_cvt));
+    buffer->chunk = Mix_QuickLoad_RAW(buffer->converted.data(), uint32_t(buffer->converted.size()));
+    return buffer->chunk != nullptr;
+}
+
+void MusicHook(void*, Uint8* stream, int length) {
+    if (!device.renderer) return;
+    const int frameBytes = 2 * device.channels;
+    int frames = length / frameBytes;
+    auto* out = reinterpret_cast<int16_t*>(stream);
+    while (frames > 0) {
+        int now = frames < kMixChunkFrames * 4 ? frames : kMixChunkFrames * 4;
+        device.renderer(musicScratch, now, device.rendererContext);
+        for (int i = 0; i < now; ++i) {
+            int16_t left = musicScratch[2 * i], right = musicScratch[2 * i + 1];
+            if (device.channels == 1) {
+                *out++ = int16_t((left + right) / 2);
+                continue;
+            }
+            *out++ = left;
+            *out++ = right;
+            for (int c = 2; c < device.channels; ++c) *out++ = 0;
+        }
+        frames -= now;
+    }
+}
+
+bool OpenRealOutput() {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+    if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, kMixChunkFrames) != 0) {
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return false;
+    }
+    int rate = 0, channels = 0;
+    Uint16 format = 0;
+    Mix_QuerySpec(&rate, &format, &channels);
+    device.rate = rate;
+    device.format = format;
+    device.channels = channels;
+    Mix_AllocateChannels(kMaxSoundBuffers);
+    return true;
+}
+
+// Virtual playback: playing while fewer than byteCount / rate seconds have
+// passed on the game's clock.
+bool VirtuallyHeard(SoundBuffer* buffer) {
+    if (!buffer->playing) return false;
+    if (buffer->looping) return true;
+    uint64_t elapsed = uint32_t(TickCount() - buffer->startTick);
+    if (elapsed * uint64_t(buffer->rate) < uint64_t(buffer->samples.size()) * 1000u) return true;
+    buffer->playing = false;
+    return false;
+}
+
+}  // namespace
+
+SoundDevice* OpenSoundDevice() {
+    if (device.refs > 0) {
+        ++device.refs;
+        return &device;
+    }
+    if (StepFails("sound")) return nullptr;
+    device = SoundDevice{};
+    device.isVirtual = IsHeadless();
+    if (!device.isVirtual && !OpenRealOutput()) return nullptr;
+    device.refs = 1;
+    return &device;
+}
+
+void AddSoundDeviceRef(SoundDevice* d) {
+    if (d) ++d->refs;
+}
+
+void ReleaseSoundDevice(SoundDevice* d) {
+    if (!d || d->refs <= 0 || --d->refs > 0) return;
+    for (SoundBuffer& b : buffers)
+        if (b.inUse) ReleaseSoundBuffer(&b);
+    if (!d->isVirtual) {
+        Mix_HookMusic(nullptr, nullptr);
+        Mix_CloseAudio();
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    }
+    d->renderer = nullptr;
+}
+
+bool SoundDeviceIsVirtual(const SoundDevice* d) { return d && d->isVirtual; }
+int32_t SoundDeviceRate(const SoundDevice* d) { return d ? d->rate : 0; }
+
+bool AttachMusicRenderer(SoundDevice* d, MusicRenderer renderer, void* context) {
+    if (!d || d->refs <= 0) return false;
+    ++d->refs;
+    if (d->isVirtual) return true;
+    // The hook is installed only after the renderer is in place, and removed
+    // (under the mixer's lock) before it goes.
+    d->renderer = renderer;
+    d->rendererContext = context;
+    Mix_HookMusic(MusicHook, nullptr);
+    return true;
+}
+
+void DetachMusicRenderer(SoundDevice* d) {
+    if (!d || d->refs <= 0) return;
+    if (!d->isVirtual) {
+        Mix_HookMusic(nullptr, nullptr);
+        d->renderer = nullptr;
+    }
+    ReleaseSoundDevice(d);
+}
+
+SoundBuffer* CreateSoundBuffer(SoundDevice* d, int32_t byteCount, uint32_t creationFlags) {
+    if (!d || d->refs <= 0) return nullptr;
+    if (byteCount < kSoundBufferMinBytes || byteCount > kSoundBufferMaxBytes) return nullptr;
+    for (int32_t i = 0; i < kMaxSoundBuffers; ++i) {
+        SoundBuffer& b = buffers[i];
+        if (b.inUse) continue;
+        b = SoundBuffer{};
+        b.inUse = true;
+        b.channel = i;
+        b.flags = creationFlags;
+        b.samples.assign(size_t(byteCount), 128);
+        if (!d->isVirtual) {
+            Mix_Volume(i, MIX_MAX_VOLUME);
+            Mix_SetPanning(i, 255, 255);
+        }
+        return &b;
+    }
+    return nullptr;
+}
+
+void ReleaseSoundBuffer(SoundBuffer* b) {
+    if (!b || !b->inUse) return;
+    if (!device.isVirtual) FreeChunk(b);
+    *b = SoundBuffer{};
+}
+
+bool LockSoundBuffer(SoundBuffer* b, uint8_t** samples, int32_t* length) {
+    if (!b || !b->inUse) return false;
+    StopSoundBuffer(b);
+    *samples = b->samples.data();
+    *length = int32_t(b->samples.size());
+    return true;
+}
+
+bool UnlockSoundBuffer(SoundBuffer* b) {
+    if (!b || !b->inUse) return false;
+    return device.isVirtual || ConvertForOutput(b);
+}
+
+bool SetSoundBufferPosition(SoundBuffer* b, int32_t position) {
+    if (!b || !b->inUse || position != 0) return false;
+    if (device.isVirtual) {
+        if (b->playing) b->startTick = TickCount();
+        return true;
+    }
+    // A stopped buffer is always at its start; a playing one starts over.
+    if (Mix_Playing(b->channel) && b->chunk)
+        return Mix_PlayChannel(b->channel, b->chunk, b->looping ? -1 : 0) != -1;
+    return true;
+}
+
+bool PlaySoundBuffer(SoundBuffer* b, uint32_t playFlags) {
+    if (!b || !b->inUse) return false;
+    if (SoundBufferStatus(b) & kSoundStatusPlaying) return true;  // plays on from where it is
+    b->looping = (playFlags & kSoundPlayLooping) != 0;
+    if (device.isVirtual) {
+        b->playing = true;
+        b->startTick = TickCount();
+        return true;
+    }
+    if (!b->chunk) return false;
+    return Mix_PlayChannel(b->channel, b->chunk, b->looping ? -1 : 0) != -1;
+}
+
+bool StopSoundBuffer(SoundBuffer* b) {
+    if (!b || !b->inUse) return false;
+    b->playing = false;
+    if (!device.isVirtual) Mix_HaltChannel(b->channel);
+    return true;
+}
+
+uint32_t SoundBufferStatus(SoundBuffer* b) {
+    if (!b || !b->inUse) return 0;
+    bool heard = device.isVirtual ? VirtuallyHeard(b) : Mix_Playing(b->channel) != 0;
+    if (!heard) return 0;
+    return kSoundStatusPlaying | (b->looping ? kSoundStatusLooping : 0);
+}
+
+bool SetSoundBufferVolume(SoundBuffer* b, int32_t attenuation) {
+    if (!b || !b->inUse || attenuation > 0 || attenuation < kSoundVolumeMin) return false;
+    b->volume = attenuation;
+    if (!device.isVirtual) Mix_Volume(b->channel, MixerVolume(attenuation));
+    return true;
+}
+
+int32_t SoundBufferVolume(const SoundBuffer* b) { return b && b->inUse ? b->volume : 0; }
+
+bool SetSoundBufferPan(SoundBuffer* b, int32_t pan) {
+    if (!b || !b->inUse || pan < kSoundPanLeft || pan > kSoundPanRight) return false;
+    b->pan = pan;
+    if (device.isVirtual) return true;
+    // Panning attenuates the far side only.
+    uint8_t left = PanGain(pan > 0 ? -pan : 0), right = PanGain(pan < 0 ? pan : 0);
+    return Mix_SetPanning(b->channel, left, right) != 0;
+}
+
+bool SetSoundBufferRate(SoundBuffer* b, int32_t samplesPerSecond) {
+    if (!b || !b->inUse) return false;
+    if (samplesPerSecond == 0) samplesPerSecond = kSoundBufferRate;
+    if (samplesPerSecond < 100 || samplesPerSecond > 100000) return false;
+    if (samplesPerSecond == b->rate) return true;
+    StopSoundBuffer(b);
+    b->rate = samplesPerSecond;
+    return device.isVirtual || ConvertForOutput(b);
+}
+
+uint32_t SoundBufferFlags(const SoundBuffer* b) { return b && b->inUse ? b->flags : 0; }
+
+int32_t SoundBufferRate(const SoundBuffer* b) { return b && b->inUse ? b->rate : 0; }
+
+}  // namespace plat
