@@ -43,7 +43,7 @@ protected:
     void SetUp() override {
         std::filesystem::current_path(DataDir());
         std::error_code ignored;
-        std::filesystem::remove("hiscore.dat", ignored);
+        std::filesystem::remove_all("hiscore.dat", ignored);
         std::filesystem::remove_all("hiscore.dat.new", ignored);
         progress = Fresh();
         isRgb555 = FreshRgb555();

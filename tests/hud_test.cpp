@@ -141,3 +141,22 @@ TEST_F(HudTest, SaveIntoAnUnwritableFolderReports) {
     EXPECT_STREQ(fatalMessages[0], "FOPEN FAILED!");
     EXPECT_EQ(ReadFile(dir / "hiscore.dat"), std::string("\x07\x00\x00\x00", 4));
 }
+
+TEST_F(HudTest, SaveCutShortByAFullDiskKeepsTheOldBest) {
+    if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
+    WriteFile("hiscore.dat", std::string("\x07\x00\x00\x00", 4));
+    fs::create_symlink("/dev/full", "hiscore.dat.new");  // every write fails: disk full
+    progress.topBodyCount = 50;
+    SaveHighScore();
+    EXPECT_EQ(ReadFile("hiscore.dat"), std::string("\x07\x00\x00\x00", 4));
+    EXPECT_FALSE(fs::exists(fs::symlink_status("hiscore.dat.new")));
+}
+
+TEST_F(HudTest, SaveThatCannotReplaceTheOldFileLeavesNoNewFileBehind) {
+    fs::create_directories("hiscore.dat/inside");  // a folder in the file's place
+    progress.topBodyCount = 50;
+    SaveHighScore();
+    EXPECT_TRUE(fs::is_directory("hiscore.dat/inside"));
+    EXPECT_FALSE(fs::exists("hiscore.dat.new"));
+    fs::remove_all("hiscore.dat");
+}
