@@ -160,6 +160,8 @@ void SetMidiSongRepeats(MidiSong* song, int32_t repeats) {
     if (song && song->inUse) song->repeats = repeats < 0 ? 0 : repeats;
 }
 
+int32_t MidiSongRepeats(const MidiSong* song) { return song && song->inUse ? song->repeats : 0; }
+
 bool PlayMidiSong(MidiSong* song) {
     if (!song || !song->inUse || !MidiSynthReady()) return false;
     std::lock_guard<std::mutex> hold(playerLock);

@@ -30,6 +30,7 @@ MidiSong* LoadMidiSong(const char* path);
 void UnloadMidiSong(MidiSong* song);
 // How many times a song plays again after its first time, from its next start.
 void SetMidiSongRepeats(MidiSong* song, int32_t repeats);
+int32_t MidiSongRepeats(const MidiSong* song);
 // Starts the song from its beginning, replacing whatever was playing.
 bool PlayMidiSong(MidiSong* song);
 // Stops the song at once if it is the one playing.
