@@ -45,9 +45,11 @@ inline std::string Vlq(uint32_t v) {
     return out;
 }
 
-// A format-0 Standard MIDI File: one piano note held for `ticks` (480 a beat).
-inline std::string Midi(uint32_t ticks = 480) {
-    std::string track = std::string("\x00\x90\x3C\x64", 4) + Vlq(ticks) +
+// A format-0 Standard MIDI File: one note held for `ticks` (480 a beat) on a
+// General MIDI instrument (0 piano, 19 church organ, which does not fade).
+inline std::string Midi(uint32_t ticks = 480, uint8_t program = 0) {
+    std::string track = std::string{'\0', '\xC0', char(program)} +
+                        std::string("\x00\x90\x3C\x64", 4) + Vlq(ticks) +
                         std::string("\x80\x3C\x00\x00\xFF\x2F\x00", 7);
     return std::string("MThd", 4) + std::string("\0\0\0\x06\0\0\0\x01\x01\xE0", 10) + "MTrk" +
            std::string{char(track.size() >> 24), char(track.size() >> 16), char(track.size() >> 8),

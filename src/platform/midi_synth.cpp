@@ -2,6 +2,7 @@
 
 #include <fluidsynth.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -36,11 +37,19 @@ MidiSong* current = nullptr;
 std::mutex playerLock;
 fluid_player_t* player = nullptr;  // the current song's sequencer; real output only
 
+std::atomic<int32_t> outputPeak{0};
+
 void Silence(int, const char*, void*) {}
 
 void Render(int16_t* stereo, int32_t frames, void*) {
     std::lock_guard<std::mutex> hold(playerLock);
     fluid_synth_write_s16(synth, frames, stereo, 0, 2, stereo, 1, 2);
+    int32_t peak = 0;
+    for (int32_t i = 0; i < 2 * frames; ++i) {
+        int32_t level = stereo[i] < 0 ? -int32_t(stereo[i]) : stereo[i];
+        if (level > peak) peak = level;
+    }
+    outputPeak = peak;
 }
 
 void DropPlayer() {
@@ -191,5 +200,7 @@ void StopAllMidi() {
 }
 
 MidiSong* CurrentMidiSong() { return current; }
+
+int32_t MidiOutputPeak() { return outputPeak; }
 
 }  // namespace plat
