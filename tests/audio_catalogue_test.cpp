@@ -14,7 +14,7 @@ namespace {
 
 // Every sound and song file of the game, each sound with its own length.
 fs::path AudioFolder(const char* without = nullptr) {
-    fs::path dir = MakeTempDir("catalogue");
+    fs::path dir = TempFolder("catalogue");
     fs::create_directories(dir / "sfx");
     fs::create_directories(dir / "music");
     char name[32];
