@@ -224,12 +224,16 @@ TEST_F(GameStatesTest, ReturnToTitleResetsTheGameAndSavesTheTopScore) {
 
 TEST_F(GameStatesTest, BannerStaysUpUntilTwoSecondsHavePassed) {
     progress.state = Playing;
-    progress.gameStartTime = 0xFFFFFC00u;
+    progress.gameStartTime = 0xFFFFFC00u;  // across the wrap of the tick count
     progress.clockTickTime = 0xFFFFFC00u;
     plat::OverrideVirtualTick(0xFFFFFC00u + 1999);
     RunPlayingFrame();
     EXPECT_EQ(progress.bannerDone, 0);
+    std::vector<uint16_t> withBanner = TextRow(203);
     plat::OverrideVirtualTick(0xFFFFFC00u + 2000);
     RunPlayingFrame();
     EXPECT_EQ(progress.bannerDone, 1);
+    plat::OverrideVirtualTick(0xFFFFFC00u + 2016);
+    RunPlayingFrame();
+    EXPECT_NE(TextRow(203), withBanner) << "START GAME WITH is still shown";
 }
