@@ -35,7 +35,9 @@ void MainWindowProc(const plat::Message& message) {
             break;
         case plat::MessageKind::Close:
             // The default handling of a close: the window goes, and with it the loop.
+            if (!mainWindow) break;
             plat::DestroyMainWindow(mainWindow);
+            mainWindow = nullptr;
             MainWindowProc(plat::Message{plat::MessageKind::Destroy, 0});
             break;
         default:  // Create, Paint: nothing is drawn outside the frames

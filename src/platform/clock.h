@@ -8,8 +8,16 @@ uint32_t TickCount();
 
 // Returns once at least `minimumMs` have passed since `since` (unsigned
 // difference). Sleeps a millisecond at a time while more than 2 ms remain and
-// spins for the rest, so no frame starts early and no core is held idle-busy.
-// A frame that already took long enough does not wait at all.
+// spins for the rest, so no frame starts early and no core is held busy for
+// the whole game. A frame that already took long enough does not wait at all.
 void WaitUntilElapsed(uint32_t since, uint32_t minimumMs);
+
+// The same wait on any clock, so that it can be checked without real time.
+struct WaitClock {
+    uint32_t (*now)(void* context);
+    void (*sleepOneMs)(void* context);
+    void* context;
+};
+void WaitOnClock(uint32_t since, uint32_t minimumMs, const WaitClock& clock);
 
 }  // namespace plat

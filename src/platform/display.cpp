@@ -16,7 +16,7 @@ struct Display {
     Window* window = nullptr;
     SDL_Renderer* renderer = nullptr;  // null in headless runs
     bool rgb555 = false;
-    int32_t width = 0, height = 0;
+    int32_t width = 640, height = 480;  // the game's only mode
 };
 
 struct Clipper {

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <climits>
+#include <cstdint>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -97,8 +99,8 @@ bool ParseLine(const std::string& raw, bool* framesGiven, const char** why) {
     if (verb == "move") {
         int64_t dx = 0, dy = 0;
         *why = "expects: at FRAME move DX DY";
-        if (w.size() != 5 || !ParseNumber(w[3], -1000000000, 1000000000, &dx) ||
-            !ParseNumber(w[4], -1000000000, 1000000000, &dy))
+        if (w.size() != 5 || !ParseNumber(w[3], INT32_MIN, INT32_MAX, &dx) ||
+            !ParseNumber(w[4], INT32_MIN, INT32_MAX, &dy))
             return false;
         f.moveX += dx;
         f.moveY += dy;
