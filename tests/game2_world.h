@@ -99,6 +99,7 @@ protected:
         progress.magazines = 5;
         progress.shells = 5;
         progress.gameStartTime = kNow - 10000;
+        StopAllSoundEffects();  // nothing still playing from an earlier test
         std::memset(soundStarts, 0, sizeof soundStarts);
         std::memset(&mouseState, 0, sizeof mouseState);
         plat::OverrideVirtualTick(kNow);

@@ -469,4 +469,76 @@ TEST_F(Weapons, BlastDestroysAnOldPickupAndTheCrateParachute) {
     EXPECT_EQ(ActiveAt(ShreddedChuteEffect), (Spots{{200, 298}}));
 }
 
+// Through whole frames: the title click keeps the left button down; the
+// crosshair waits in the bottom-right corner, where nothing can be hit yet.
+TEST(WeaponScripts, MachineGunCadenceReloadPauseAndTheStartGuard) {
+    std::string script = "at 2 buttons L\nat 3 move 1000 1000\n";
+    for (int f = 20; f <= 240; ++f) script += "at " + std::to_string(f) + " dump\n";
+    HeadlessResult r = RunHeadless(script);
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    // 500 ms after the start (tick of frame 2) is frame 34; the gun was armed
+    // at frame 32, then every 6 frames from 38; 21 frames after the reload.
+    std::vector<int> expected = {34};
+    for (int f = 38; f <= 206; f += 6) expected.push_back(f);
+    for (int f = 227; f <= 240; f += 6) expected.push_back(f);
+    std::vector<int> shots;
+    for (int f = 21; f <= 240; ++f)
+        if (r.at(f)["progress"]["shotsFired"] != r.at(f - 1)["progress"]["shotsFired"]) shots.push_back(f);
+    EXPECT_EQ(shots, expected);
+    EXPECT_EQ(r.at(206)["progress"]["bullets"], 0);
+    EXPECT_EQ(r.at(206)["progress"]["shotsFired"], 30);
+    const auto& reload = r.at(207)["progress"];
+    EXPECT_EQ(reload["bullets"], 30);
+    EXPECT_EQ(reload["magazines"], 4);
+    EXPECT_EQ(reload["machineGunTimer"], -14);
+    EXPECT_EQ(r.at(240)["progress"]["hits"], 0);
+    EXPECT_EQ(r.at(240)["soundStarts"][4], 1);  // the reload sound, sfx004
+}
+
+// The shotgun pressed at frame 25 and held to frame 59, 25 ms a frame: a first
+// pump to 250 ms, a second to 800 ms, the blast at 825 ms; the second sequence
+// begins the frame after, and its blast comes before the shotgun is armed again.
+TEST(WeaponScripts, ShotgunTimelineAndALostBlast) {
+    std::string script = "step 25\nat 2 buttons L\nat 3 buttons -\nat 3 move -20 10\n"
+                         "at 25 buttons R\nat 26 move 200 200\nat 60 buttons -\n";
+    for (int f = 24; f <= 110; ++f) script += "at " + std::to_string(f) + " dump\n";
+    HeadlessResult r = RunHeadless(script);
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    const int pump1 = 26, pump2 = 27;  // sfx026 and sfx027 in load order
+    EXPECT_EQ(r.at(24)["progress"]["shotgunPumping"], 0);
+    const auto& press = r.at(25)["progress"];
+    EXPECT_EQ(press["shotgunPumping"], 1);
+    EXPECT_EQ(press["shotgunAimX"], 320 - 20 - 16);
+    EXPECT_EQ(press["shotgunAimY"], 250);
+    EXPECT_EQ(press["shotgunPressTime"], r.at(25)["tick"]);
+    EXPECT_GE(r.at(25)["soundStarts"][pump1].get<int>(), 1);
+    EXPECT_EQ(r.at(35)["soundStarts"][pump2], 0);  // 250 ms
+    EXPECT_EQ(r.at(36)["soundStarts"][pump2], 1);  // 275 ms
+    for (int f = 25; f <= 57; ++f) {
+        EXPECT_EQ(r.at(f)["progress"]["shotgunPumping"], 1) << f;
+        EXPECT_EQ(r.at(f)["progress"]["shells"], 5) << f;
+    }
+    const auto& blast = r.at(58);
+    EXPECT_EQ(blast["progress"]["shells"], 4);
+    EXPECT_EQ(blast["progress"]["shotgunReady"], 0);
+    EXPECT_EQ(blast["effects"]["ShotgunBlastEffect"][0]["active"], 1);
+    EXPECT_EQ(blast["effects"]["ShotgunBlastEffect"][0]["x"], 284 - 47);
+    EXPECT_EQ(blast["effects"]["ShotgunBlastEffect"][0]["y"], 250 - 47);
+    EXPECT_EQ(blast["progress"]["shotgunPressTime"], 0);
+
+    // The button still down: a new sequence at once.
+    EXPECT_EQ(r.at(59)["progress"]["shotgunPumping"], 1);
+    EXPECT_EQ(r.at(59)["progress"]["shotgunPressTime"], r.at(59)["tick"]);
+    EXPECT_EQ(r.at(91)["progress"]["shotgunPumping"], 1);
+    // Armed at frames 53 and 104: the blast of frame 92 is lost, no shell used.
+    const auto& lost = r.at(92)["progress"];
+    EXPECT_EQ(lost["shotgunPumping"], 0);
+    EXPECT_EQ(lost["shells"], 4);
+    EXPECT_EQ(r.at(92)["effects"]["ShotgunBlastEffect"][0]["active"], 0);
+    EXPECT_EQ(r.at(103)["progress"]["shotgunReady"], 0);
+    EXPECT_EQ(r.at(104)["progress"]["shotgunReady"], 1);
+    EXPECT_EQ(r.at(110)["progress"]["shells"], 4);
+    EXPECT_EQ(r.at(110)["progress"]["shotsFired"], 0);
+}
+
 }  // namespace
