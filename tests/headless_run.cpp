@@ -12,22 +12,25 @@ namespace fs = std::filesystem;
 
 namespace {
 
-fs::path TempRoot() {
-    static fs::path root = [] {
+// One folder per test process, removed with everything in it at exit.
+struct TempRootDir {
+    fs::path path;
+    TempRootDir() {
         char pattern[] = "/tmp/lopstrike-test-XXXXXX";
         const char* made = mkdtemp(pattern);
         if (!made) throw std::runtime_error("mkdtemp failed");
-        return fs::path(made);
-    }();
-    return root;
-}
-
-struct TempCleanup {
-    ~TempCleanup() {
-        std::error_code ignored;
-        fs::remove_all(TempRoot(), ignored);
+        path = made;
     }
-} cleanupAtExit;
+    ~TempRootDir() {
+        std::error_code ignored;
+        fs::remove_all(path, ignored);
+    }
+};
+
+fs::path TempRoot() {
+    static TempRootDir root;
+    return root.path;
+}
 
 int counter = 0;
 
