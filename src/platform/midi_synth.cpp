@@ -1,6 +1,9 @@
 #include "platform/midi_synth.h"
 
 #include <fluidsynth.h>
+#if defined(__unix__)
+#include <dlfcn.h>
+#endif
 
 #include <atomic>
 #include <cstdio>
@@ -28,7 +31,7 @@ constexpr long kMaxSongBytes = 16 << 20;  // far beyond any song; refuses odd la
 fluid_settings_t* settings = nullptr;
 fluid_synth_t* synth = nullptr;
 bool soundfontLoaded = false;
-int32_t sampleRate = 44100;
+int32_t sampleRate = 22050;
 SoundDevice* output = nullptr;
 MidiSong songs[kMaxMidiSongs];
 MidiSong* current = nullptr;
@@ -50,6 +53,17 @@ void Render(int16_t* stereo, int32_t frames, void*) {
         if (level > peak) peak = level;
     }
     outputPeak = peak;
+}
+
+// FluidSynth reads a soundfont's samples in an OpenMP team; on a small
+// soundfont the team costs more than it saves and its threads spin on after
+// the load. One thread loads TimGM6mb in well under half the time.
+void LoadSamplesOnOneThread() {
+#if defined(__unix__)
+    using SetThreads = void (*)(int);
+    if (auto setThreads = reinterpret_cast<SetThreads>(dlsym(RTLD_DEFAULT, "omp_set_num_threads")))
+        setThreads(1);
+#endif
 }
 
 void DropPlayer() {
@@ -96,6 +110,7 @@ bool LoadMidiSoundfont() {
     if (soundfontLoaded) return true;
     const char* named = std::getenv("SDL_SOUNDFONTS");
     std::string list = named && *named ? named : kPackagedSoundfont;
+    LoadSamplesOnOneThread();
     size_t from = 0;
     while (from <= list.size() && !soundfontLoaded) {
         size_t to = list.find(';', from);

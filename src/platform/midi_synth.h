@@ -14,7 +14,7 @@ struct MidiSong;
 
 constexpr int32_t kMaxMidiSongs = 64;
 
-// One synthesizer for every song, rendering at `sampleRate` (0: 44100).
+// One synthesizer for every song, rendering at `sampleRate` (0: 22050).
 // False when it cannot be made.
 bool StartMidiSynth(int32_t sampleRate);
 // The soundfont named by SDL_SOUNDFONTS (a list split by ';'), otherwise the

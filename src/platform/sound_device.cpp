@@ -15,7 +15,7 @@ namespace plat {
 struct SoundDevice {
     int32_t refs = 0;
     bool isVirtual = false;
-    int32_t rate = 44100;
+    int32_t rate = 22050;
     uint16_t format = AUDIO_S16SYS;
     int32_t channels = 2;
     MusicRenderer renderer = nullptr;
@@ -47,6 +47,7 @@ SoundBuffer buffers[kMaxSoundBuffers];
 // 16-bit stereo scratch for the music hook; the mixer asks for at most its
 // chunk size at a time, which we choose.
 constexpr int kMixChunkFrames = 1024;
+constexpr int kOutputRate = 22050;
 int16_t musicScratch[kMixChunkFrames * 4 * 2];
 
 int MixerVolume(int32_t attenuation) {
@@ -109,7 +110,8 @@ void MusicHook(void*, Uint8* stream, int length) {
 
 bool OpenRealOutput() {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
-    if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, kMixChunkFrames) != 0) {
+    // 22050 Hz: the rate of the game's sounds, so most need no resampling.
+    if (Mix_OpenAudio(kOutputRate, AUDIO_S16SYS, 2, kMixChunkFrames) != 0) {
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return false;
     }
