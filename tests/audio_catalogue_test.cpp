@@ -14,7 +14,7 @@ namespace {
 
 // Every sound and song file of the game, each sound with its own length.
 fs::path AudioFolder(const char* without = nullptr) {
-    fs::path dir = TempFolder("catalogue");
+    fs::path dir = MakeTempDir("catalogue");
     fs::create_directories(dir / "sfx");
     fs::create_directories(dir / "music");
     char name[32];
@@ -135,4 +135,20 @@ TEST_F(CatalogueTest, PlayRandomSoundDrawsEvenWhenTheChoiceIsPlaying) {
     PlayRandomSound(bunnyDeathSounds, 6);
     EXPECT_EQ(randomState, afterOneDraw);
     for (SoundId id : bunnyDeathSounds) EXPECT_EQ(soundStarts[id], 1u);
+}
+
+TEST(AudioInTheGame, TheTitleSongPlaysFromTheFirstFrame) {
+    HeadlessResult r = RunHeadless("at 1 dump\n");
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_EQ(r.at(1)["currentSong"], 1);
+    EXPECT_EQ(r.at(1)["soundStarts"].size(), 256u);
+}
+
+TEST(AudioInTheGame, WithoutASoundDeviceTheGameRunsSilently) {
+    HeadlessOptions options;
+    options.extraArgs = {"--fail-step", "sound"};
+    HeadlessResult r = RunHeadless("at 1 dump\n", options);
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_EQ(r.at(1)["currentSong"], -1);
+    EXPECT_EQ(r.at(1)["fatalMessages"].size(), 0u);
 }

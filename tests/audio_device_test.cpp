@@ -29,7 +29,7 @@ class RealOutputTest : public ::testing::Test {
 protected:
     void SetUp() override {
         setenv("SDL_AUDIODRIVER", "dummy", 1);
-        dir = TempFolder("device");
+        dir = MakeTempDir("device");
         ASSERT_FALSE(plat::IsHeadless());
         ASSERT_EQ(InitSoundBank(), 1);
         ASSERT_FALSE(plat::SoundDeviceIsVirtual(soundDevice));

@@ -1,10 +1,6 @@
 // Small sound and song files made by the audio tests themselves.
 #pragma once
-#include <stdlib.h>
-#include <unistd.h>
-
 #include <cstdint>
-#include <filesystem>
 #include <string>
 
 #include "platform/clock.h"
@@ -12,24 +8,6 @@
 #include "platform/platform.h"
 
 namespace audiotest {
-
-// A fresh folder for one test's files, under a root removed at exit. The root
-// lives on the heap so that it outlasts every other static at exit.
-inline std::filesystem::path TempFolder(const std::string& tag) {
-    static std::filesystem::path* root = [] {
-        char pattern[] = "/tmp/lopstrike-audio-XXXXXX";
-        auto* made = new std::filesystem::path(mkdtemp(pattern) ? pattern : "/tmp");
-        atexit([] {
-            std::error_code ignored;
-            if (*root != "/tmp") std::filesystem::remove_all(*root, ignored);
-        });
-        return made;
-    }();
-    static int counter = 0;
-    std::filesystem::path dir = *root / (tag + "-" + std::to_string(++counter));
-    std::filesystem::create_directories(dir);
-    return dir;
-}
 
 inline std::string Le32(uint32_t v) {
     return std::string{char(v), char(v >> 8), char(v >> 16), char(v >> 24)};

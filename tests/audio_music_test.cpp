@@ -15,7 +15,7 @@ class MusicTest : public ::testing::Test {
 protected:
     void SetUp() override {
         StartHeadless();
-        dir = TempFolder("music");
+        dir = MakeTempDir("music");
         WriteFile(dir / "song.dat", Midi());
         ASSERT_EQ(InitSoundBank(), 1);
         ASSERT_EQ(InitMusic(), 1);
@@ -105,7 +105,7 @@ TEST_F(MusicTest, UnloadEmptiesEverySlotButKeepsTheCurrentId) {
 TEST(MusicWithoutSoundfont, LeavesTheGameWithoutMusic) {
     setenv("SDL_SOUNDFONTS", "/nonexistent/none.sf2", 1);
     StartHeadless();
-    fs::path dir = TempFolder("nofont");
+    fs::path dir = MakeTempDir("nofont");
     WriteFile(dir / "song.dat", Midi());
     InitSoundBank();
     EXPECT_EQ(InitMusic(), 0);
@@ -118,7 +118,7 @@ TEST(MusicWithoutSoundfont, LeavesTheGameWithoutMusic) {
 
 TEST(MusicWithoutSoundDevice, LeavesTheGameWithoutMusic) {
     StartHeadless("sound");
-    fs::path dir = TempFolder("nodevice");
+    fs::path dir = MakeTempDir("nodevice");
     WriteFile(dir / "song.dat", Midi());
     EXPECT_EQ(InitSoundBank(), 0);
     EXPECT_EQ(InitMusic(), 0);

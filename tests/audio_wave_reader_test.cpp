@@ -19,7 +19,7 @@ struct Read {
 };
 
 Read ReadBytes(const std::string& bytes) {
-    static fs::path dir = TempFolder("wave");
+    static fs::path dir = MakeTempDir("wave");
     fs::path file = dir / "sound.dat";
     WriteFile(file, bytes);
     Read r{0, {-7, -7}, {}};
