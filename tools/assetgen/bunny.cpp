@@ -30,15 +30,18 @@ void PaintBunny(Painter& p, const BunnyPose& s) {
         p.Ellipse(0.5f, 0.5f, 1.6f, 1.6f, kBlood, 0.2f);
         p.Dot(0.5f, 0.5f, kBloodDark);
     }
-    // Arms and paws.
-    Limb(p, {-3.4f, -1.8f}, s.handL, 1.3f);
-    Limb(p, {3.4f, -1.8f}, s.handR, 1.3f);
-    p.Ellipse(s.handL.x, s.handL.y, 1.5f, 1.5f, kFur, 0.2f);
-    p.Ellipse(s.handR.x, s.handR.y, 1.5f, 1.5f, kFur, 0.2f);
+    auto arms = [&] {
+        Limb(p, {-3.4f, -1.8f}, s.handL, 1.3f);
+        Limb(p, {3.4f, -1.8f}, s.handR, 1.3f);
+        p.Ellipse(s.handL.x, s.handL.y, 1.5f, 1.5f, kFur, 0.2f);
+        p.Ellipse(s.handR.x, s.handR.y, 1.5f, 1.5f, kFur, 0.2f);
+    };
+    if (!s.armsFront) arms();
     // Ears, then the head over their roots.
     Ear(p, -2.2f, -11.5f, s.earL, s.earLen);
     Ear(p, 2.2f, -11.5f, s.earR, s.earLen);
     p.Ellipse(0, -8, 5.6f, 4.9f, kFur, 0.3f);
+    if (s.armsFront) arms();
     p.Ellipse(-3.6f, -6.4f, 1.1f, 0.7f, MixRgb(kFur, kPink, 0.5f), 0);
     p.Ellipse(3.6f, -6.4f, 1.1f, 0.7f, MixRgb(kFur, kPink, 0.5f), 0);
     // Face.

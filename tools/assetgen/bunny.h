@@ -15,6 +15,7 @@ struct BunnyPose {
     Eyes eyes = Eyes::Open;
     Mouth mouth = Mouth::Smile;
     bool wound = false;  // a bleeding hole in the chest
+    bool armsFront = false;  // arms drawn over the head, as when raised to hold the straps
 };
 
 void PaintBunny(Painter& p, const BunnyPose& pose);

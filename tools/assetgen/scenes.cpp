@@ -166,9 +166,11 @@ Image PaintTitle() {
         for (int y = top; y < 242; ++y) view.Put(x, y, MixRgb(Rgb{82, 132, 98}, Rgb{110, 170, 80}, (y - top) / 30.0f));
     }
     Image bunny = HangingBunnyPicture();
-    StampScaled(view, bunny, 112, 12, 3);
-    StampScaled(view, bunny, 236, 78, 1);
-    StampScaled(view, bunny, 62, 96, 1);
+    // The target, its face in the crosshair, and two more on their way down.
+    StampScaled(view, bunny, 236, 70, 1);
+    StampScaled(view, bunny, 70, 100, 1);
+    StampScaled(view, bunny, 200, 128, 1);
+    StampScaled(view, bunny, 129, 12, 2);
     for (int y = 0; y < 242; ++y)
         for (int x = 0; x < 322; ++x)
             if (view.Opaque(x, y) && std::hypot(x + 0.5f - cx, y + 0.5f - cy) <= r) img.Put(x, y, view.Get(x, y));

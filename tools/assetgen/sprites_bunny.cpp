@@ -16,10 +16,11 @@ Image Hanging(int k) {
     float phase = 2 * kPi * k / 8;
     float swing = 11.0f * std::sin(phase);
     Painter p(img);
-    p.xf = Xform::Translate(16, 21).Then(Xform::RotateAbout(swing, 16, 0));
+    p.xf = Xform::Translate(16, 20.5f).Then(Xform::RotateAbout(swing, 16, 0));
     BunnyPose s;
-    s.handL = {-6.2f, -11};
-    s.handR = {6.2f, -11};
+    s.handL = {-7.6f, -13.5f};
+    s.handR = {7.6f, -13.5f};
+    s.armsFront = true;
     float lag = -2.0f * std::sin(phase - 0.9f);
     float kick = 1.2f * std::sin(phase * 2);
     s.footL = {-2.6f + lag, 9.0f + kick * 0.5f};
@@ -199,11 +200,22 @@ Image GunKill(int k) {
         Outline(img, kInk);
         return img;
     }
-    // Blood cloud, thinning as it spreads.
-    float cloud = 9 - t * 0.8f;
-    if (cloud > 2) flat.Ellipse(16, 17 + t * 0.5f, cloud, cloud * 0.85f, kBlood, 0.35f);
-    Drops(flat, rng, 10, 16, 17 + t * 0.8f, 4 + t * 1.6f, 1.5f - t * 0.08f);
-    auto fly = [&](float vx, float vy) { return Pt{16 + vx * t, 17 + vy * t + 0.25f * t * t}; };
+    // A ragged splash of blood, shrinking as it spreads into drops.
+    float cloud = 10 - t * 1.7f;
+    if (cloud > 2) {
+        std::vector<Pt> splash;
+        for (int i = 0; i < 18; ++i) {
+            float a = i * kPi / 9, r = cloud * ((i % 2) ? 0.55f : rng.Range(0.8f, 1.15f));
+            splash.push_back({16 + std::cos(a) * r, 17 + t + std::sin(a) * r * 0.9f});
+        }
+        flat.Poly(splash, kBlood);
+        flat.Ellipse(16, 17 + t, cloud * 0.4f, cloud * 0.35f, kBloodDark, 0.1f);
+    }
+    Drops(flat, rng, 12, 16, 17 + t * 0.8f, 4 + t * 1.8f, 1.5f - t * 0.08f);
+    auto fly = [&](float vx, float vy) {
+        float u = t + 1.2f;
+        return Pt{16 + vx * u, 17 + vy * u + 0.25f * u * u};
+    };
     // Head with dead eyes.
     {
         Pt h = fly(-1.3f, -2.0f);
@@ -253,9 +265,14 @@ Image Splat(int k) {
     Image img(32, 32);
     Painter flat(img);
     Rng rng(500 + k);
-    float pool = std::min(15.0f, 7.0f + 1.4f * k);
-    flat.Ellipse(16, 29.5f, pool, 1.8f + 0.1f * k, kBloodDark, 0.1f);
-    flat.Ellipse(16, 29.2f, pool - 2, 1.3f, kBlood, 0.1f);
+    // The pool spreads out from under the body, lumpy at its edge.
+    float pool = std::min(15.0f, 6.0f + 1.6f * k);
+    flat.Ellipse(16, 29.3f, pool, 2.0f + 0.12f * k, kBloodDark, 0.1f);
+    flat.Ellipse(16, 29.0f, pool - 1.5f, 1.5f + 0.1f * k, kBlood, 0.1f);
+    for (int i = 0; i < 4 && k > 0; ++i) {
+        float side = i % 2 ? 1.0f : -1.0f, d = pool * (0.55f + 0.12f * i);
+        flat.Ellipse(16 + side * d, 29.5f - (i / 2) * 0.6f, 1.6f + 0.15f * k, 1.1f, kBlood, 0.1f);
+    }
     Painter p(img);
     float squash[8] = {0.6f, 0.35f, 0.3f, 0.3f, 0.3f, 0.3f, 0.3f, 0.3f};
     float widen[8] = {1.25f, 1.5f, 1.55f, 1.55f, 1.55f, 1.55f, 1.55f, 1.55f};
@@ -272,13 +289,15 @@ Image Splat(int k) {
     PaintBunny(p, s);
     // Splash drops: thrown up and out, then falling back.
     if (k <= 5) {
-        for (int i = 0; i < 7; ++i) {
-            float vx = (i - 3) * 1.5f + rng.Range(-0.4f, 0.4f);
-            float vy = -4.2f + std::fabs(i - 3.0f) * 0.5f;
+        for (int i = 0; i < 11; ++i) {
+            float vx = (i - 5) * 1.05f + rng.Range(-0.4f, 0.4f);
+            float vy = -4.6f + std::fabs(i - 5.0f) * 0.45f + rng.Range(-0.5f, 0.5f);
             float t = 0.6f + k * 0.9f;
             float x = 16 + vx * t, y = 27 + vy * t + 0.55f * t * t;
             if (y > 29) continue;
-            flat.Ellipse(x, y, 1.2f, 1.4f, i % 2 ? kBlood : kBloodLight, 0.2f);
+            float r = i % 3 ? 1.1f : 1.6f;
+            flat.Ellipse(x, y, r, r * 1.2f, i % 2 ? kBlood : kBloodLight, 0.2f);
+            if (k < 2) flat.Capsule(16, 27, x, y, 0.8f, kBlood, 0);  // streaks still joined to the splash
         }
     }
     Outline(img, kInk);

@@ -98,12 +98,13 @@ Image Shells() {
     const Rgb shell{200, 36, 40};
     for (int i = 0; i < 3; ++i) {
         Painter p(img);
-        p.xf = Xform::Rotate(-18 + 18 * i).Then(Xform::Translate(9 + 7 * i, 17));
-        p.Rect(-3, -11, 3, 6, shell);
-        p.Rect(-2.2f, -10, -0.8f, 5, ScaleRgb(shell, 1.3f));
-        p.Rect(-3.2f, 6, 3.2f, 11, kBrass);
-        p.Rect(-3.2f, 9, 3.2f, 11, ScaleRgb(kBrass, 0.8f));
-        p.Ellipse(0, -11, 3, 1, ScaleRgb(shell, 0.7f), 0);
+        p.xf = Xform::Rotate(-14 + 14 * i).Then(Xform::Translate(7 + 9 * i, 16 + (i == 1 ? -1 : 1)));
+        p.Rect(-2.6f, -10, 2.6f, 6, shell);
+        p.Rect(-1.8f, -9, -0.6f, 5, ScaleRgb(shell, 1.35f));
+        p.Rect(1.2f, -9, 2.0f, 5, ScaleRgb(shell, 0.75f));
+        p.Rect(-2.8f, 6, 2.8f, 11, kBrass);
+        p.Rect(-1.8f, 6.5f, -0.6f, 10, ScaleRgb(kBrass, 1.15f));
+        p.Rect(-2.8f, 10, 2.8f, 11.5f, ScaleRgb(kBrass, 0.75f));
         Outline(img, kInk);
     }
     return img;

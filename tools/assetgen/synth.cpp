@@ -156,7 +156,7 @@ void AddVoice(Sound& snd, Rng& rng, float start, const std::vector<Syllable>& sy
             F[k] = (from.f[k] + (v.f[k] - from.f[k]) * g) * size;
             B[k] = (from.b[k] + (v.b[k] - from.b[k]) * g) * size;
         }
-        float val = 0;
+        float val = 0, power = 0;
         for (int h = 1; h * f0 < snd.rate * 0.45f && h < 60; ++h) {
             float f = h * f0, a = 0.02f;
             const float w[3] = {1.0f, 0.75f, 0.35f};
@@ -165,7 +165,10 @@ void AddVoice(Sound& snd, Rng& rng, float start, const std::vector<Syllable>& sy
                 a += w[k] / (1 + x * x);
             }
             val += a / h * std::sin((float)(phase * h));
+            power += a * a / (h * h);
         }
+        // Even loudness whether or not the harmonics fall on the formants (high squeaks rarely do).
+        val /= std::sqrt(power) + 1e-6f;
         float env = s.amp;
         float att = s.onset == 's' ? 0.09f : 0.015f;
         if (local < att && s.onset != 'h' && s.onset != 's' && s.onset != 'k') env *= local / att;
