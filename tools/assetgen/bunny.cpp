@@ -30,18 +30,34 @@ void PaintBunny(Painter& p, const BunnyPose& s) {
         p.Ellipse(0.5f, 0.5f, 1.6f, 1.6f, kBlood, 0.2f);
         p.Dot(0.5f, 0.5f, kBloodDark);
     }
-    auto arms = [&] {
-        Limb(p, {-3.4f, -1.8f}, s.handL, 1.3f);
-        Limb(p, {3.4f, -1.8f}, s.handR, 1.3f);
-        p.Ellipse(s.handL.x, s.handL.y, 1.5f, 1.5f, kFur, 0.2f);
-        p.Ellipse(s.handR.x, s.handR.y, 1.5f, 1.5f, kFur, 0.2f);
+    // A paw raised above the shoulders is drawn over the head, so it stays in sight.
+    auto arm = [&](Pt shoulder, Pt hand) {
+        Limb(p, shoulder, hand, 1.3f);
+        p.Ellipse(hand.x, hand.y, 1.5f, 1.5f, kFur, 0.2f);
     };
-    if (!s.armsFront) arms();
+    auto raised = [&](Pt hand) { return s.armsFront || hand.y < -5; };
+    if (!raised(s.handL)) arm({-3.4f, -1.8f}, s.handL);
+    if (!raised(s.handR)) arm({3.4f, -1.8f}, s.handR);
     // Ears, then the head over their roots.
     Ear(p, -2.2f, -11.5f, s.earL, s.earLen);
     Ear(p, 2.2f, -11.5f, s.earR, s.earLen);
     p.Ellipse(0, -8, 5.6f, 4.9f, kFur, 0.3f);
-    if (s.armsFront) arms();
+    if (raised(s.handL) || raised(s.handR)) {
+        // Inked on their own so they read against the face.
+        Image front(p.img.w, p.img.h);
+        Painter q(front);
+        q.xf = p.xf;
+        if (raised(s.handL)) {
+            q.Capsule(-3.4f, -1.8f, s.handL.x, s.handL.y, 1.05f, kFur, 0.2f);
+            q.Ellipse(s.handL.x, s.handL.y, 1.5f, 1.5f, kFur, 0.2f);
+        }
+        if (raised(s.handR)) {
+            q.Capsule(3.4f, -1.8f, s.handR.x, s.handR.y, 1.05f, kFur, 0.2f);
+            q.Ellipse(s.handR.x, s.handR.y, 1.5f, 1.5f, kFur, 0.2f);
+        }
+        Outline(front, Rgb{30, 20, 28});
+        p.img.Stamp(front, 0, 0);
+    }
     p.Ellipse(-3.6f, -6.4f, 1.1f, 0.7f, MixRgb(kFur, kPink, 0.5f), 0);
     p.Ellipse(3.6f, -6.4f, 1.1f, 0.7f, MixRgb(kFur, kPink, 0.5f), 0);
     // Face.

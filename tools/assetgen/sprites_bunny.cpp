@@ -18,8 +18,8 @@ Image Hanging(int k) {
     Painter p(img);
     p.xf = Xform::Translate(16, 20.5f).Then(Xform::RotateAbout(swing, 16, 0));
     BunnyPose s;
-    s.handL = {-7.6f, -13.5f};
-    s.handR = {7.6f, -13.5f};
+    s.handL = {-8.8f, -13.2f};
+    s.handR = {8.8f, -13.2f};
     s.armsFront = true;
     float lag = -2.0f * std::sin(phase - 0.9f);
     float kick = 1.2f * std::sin(phase * 2);
@@ -34,8 +34,8 @@ Image Hanging(int k) {
     // Straps run from the fixed anchors at the top to the paws.
     Pt hl = p.xf.Apply({s.handL.x, s.handL.y - 1}), hr = p.xf.Apply({s.handR.x, s.handR.y - 1});
     Painter flat(img);
-    flat.Line(10, 0, hl.x, hl.y, kStrap);
-    flat.Line(22, 0, hr.x, hr.y, kStrap);
+    flat.Line(9, 0, hl.x, hl.y, kStrap);
+    flat.Line(23, 0, hr.x, hr.y, kStrap);
     return img;
 }
 
@@ -164,7 +164,7 @@ Image GunDeath(int k) {
     Rng rng(100 + k);
     if (k < 3) {
         float len = 4.0f + 3.0f * k;
-        flat.Capsule(17, 16, 17 + len, 16 - len * 0.6f, 1.2f + 0.3f * k, kBlood, 0.2f);
+        flat.Capsule(17, 16, 17 + len, 16 - len * 0.6f, 0.7f + 0.2f * k, kBlood, 0.2f);
         Drops(flat, rng, 3 + k * 2, 19 + len, 14 - len * 0.6f, 3 + k, 1.2f);
     } else {
         Drops(flat, rng, 4, 16, 6 - (k - 3) * 0.5f, 5, 1.1f);

@@ -1,6 +1,7 @@
 // Effect animations: torn and collapsing parachutes, smoke, sparks, planks, the blast.
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "bunny.h"
 #include "sprites.h"
@@ -43,6 +44,7 @@ Image ShreddedChute(int k) {
     const float us[6] = {-1, -0.6f, -0.2f, 0.2f, 0.6f, 1};
     float t = (float)k;
     Rng rng(700);
+    std::vector<std::pair<Pt, Pt>> cords;
     for (int i = 0; i < 5; ++i) {
         float dir = (i - 2) * 1.1f + rng.Range(-0.3f, 0.3f);
         float spin = (i - 2 + 0.5f) * 11 * t + std::sin(t * 1.7f + i) * 12;
@@ -60,10 +62,13 @@ Image ShreddedChute(int k) {
             q.y += rng.Range(-1.2f, 1.2f);
         }
         p.Poly(g, i % 2 ? kCloth : kRed);
-        // A torn cord hangs from each strip.
-        p.Line(16 + 14.5f * us[i], 14, 16 + 14.5f * us[i] + (i - 2), 19 + rng.Range(0, 3), kCord);
+        // A torn cord hangs from each strip, thin, over the ring.
+        float cx = 16 + 14.5f * us[i];
+        cords.push_back({p.xf.Apply({cx, 13}), p.xf.Apply({cx + (i - 2) * 0.8f, 18 + rng.Range(0, 4) - t * 0.3f})});
     }
     Outline(img, kInk);
+    Painter flat(img);
+    for (auto& c : cords) flat.Line(c.first.x, c.first.y, c.second.x, c.second.y, kCord);
     return img;
 }
 
