@@ -2,6 +2,8 @@
 // bitmap loading with its scaling and the key colour.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "bmp_fixture.h"
 #include "graphics/display.h"
 #include "headless_run.h"
@@ -11,25 +13,41 @@
 
 namespace {
 
+// Owns everything it makes, so the sanitizer build sees no leaks.
 struct HeadlessDisplay {
+    plat::Window* window = nullptr;
     plat::Display* display = nullptr;
+    plat::Surface* primary = nullptr;
     plat::Surface* back = nullptr;
+    plat::Clipper* clipper = nullptr;
+    std::vector<plat::Surface*> owned;
     HeadlessDisplay() {
         plat::LaunchOptions o;
         o.headless = true;
         const char* why = "";
         EXPECT_TRUE(plat::StartPlatform(o, &why)) << why;
-        plat::Window* w = plat::CreateMainWindow("test");
-        display = plat::CreateDisplayDevice(w);
+        window = plat::CreateMainWindow("test");
+        display = plat::CreateDisplayDevice(window);
         EXPECT_TRUE(plat::SetDisplayMode(display, 640, 480, 16));
-        plat::Surface* primary = plat::CreatePrimarySurface(display);
+        primary = plat::CreatePrimarySurface(display);
         back = plat::GetBackBuffer(primary);
     }
+    ~HeadlessDisplay() {
+        for (plat::Surface* s : owned) plat::ReleaseSurface(s);
+        plat::ReleaseSurface(primary);
+        plat::ReleaseClipper(clipper);
+        plat::ReleaseDisplayDevice(display);
+        plat::DestroyMainWindow(window);
+    }
+    plat::Surface* Own(plat::Surface* s) {
+        if (s) owned.push_back(s);
+        return s;
+    }
     void Clip() {
-        plat::Clipper* c = plat::CreateClipper(display);
+        clipper = plat::CreateClipper(display);
         plat::Rect screen{0, 0, 640, 480};
-        ASSERT_TRUE(plat::SetClipList(c, &screen, 1));
-        ASSERT_TRUE(plat::AttachClipper(back, c));
+        ASSERT_TRUE(plat::SetClipList(clipper, &screen, 1));
+        ASSERT_TRUE(plat::AttachClipper(back, clipper));
     }
     uint16_t Pixel(plat::Surface* s, int x, int y) {
         uint16_t* p = nullptr;
@@ -48,7 +66,7 @@ struct HeadlessDisplay {
     }
     // A 32x32 sprite whose pixel (x, y) holds 1000 + 32y + x, keyed on 7.
     plat::Surface* NumberedSprite() {
-        plat::Surface* s = plat::CreateOffscreenSurface(display, 32, 32);
+        plat::Surface* s = Own(plat::CreateOffscreenSurface(display, 32, 32));
         for (int y = 0; y < 32; ++y)
             for (int x = 0; x < 32; ++x) SetPixel(s, x, y, static_cast<uint16_t>(1000 + 32 * y + x));
         plat::SetSourceKey(s, 7);
@@ -129,7 +147,7 @@ TEST(DisplayBitmap, LoadsScalesToTheAskedSizeAndKeysOnTheTopLeftPixel) {
     const Rgb key{16, 24, 64}, paint{250, 200, 40};
     // 2x2: key at the top left, paint elsewhere.
     WriteBmp(dir / "p.bmp", 2, 2, [&](int x, int y) { return (x == 0 && y == 0) ? key : paint; });
-    plat::Surface* s = plat::LoadBitmapFile(d.display, (dir / "p.bmp").c_str(), 8, 6);
+    plat::Surface* s = d.Own(plat::LoadBitmapFile(d.display, (dir / "p.bmp").c_str(), 8, 6));
     ASSERT_NE(s, nullptr);
     EXPECT_EQ(plat::SurfaceWidth(s), 8);
     EXPECT_EQ(plat::SurfaceHeight(s), 6);

@@ -251,6 +251,8 @@ bool AttachClipper(Surface* surface, Clipper* clipper) {
     return true;
 }
 
+void ReleaseClipper(Clipper* clipper) { delete clipper; }
+
 bool Blit(Surface* dst, const Rect* dstRect, Surface* src, const Rect* srcRect, uint32_t flags) {
     if (!dst || !src || dst->locked || src->locked) return false;
     const Rect d = dstRect ? *dstRect : Rect{0, 0, dst->width, dst->height};

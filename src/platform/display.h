@@ -49,6 +49,8 @@ void SetSourceKey(Surface* surface, uint32_t key);
 Clipper* CreateClipper(Display* display);
 bool SetClipList(Clipper* clipper, const Rect* rects, int32_t count);
 bool AttachClipper(Surface* surface, Clipper* clipper);
+// Detach it from every surface first.
+void ReleaseClipper(Clipper* clipper);
 
 // Copies srcRect of src onto dstRect of dst (null rects: the whole surface),
 // scaling where the sizes differ. With a clipper on dst the destination is cut
