@@ -45,6 +45,18 @@ Chord ChordOf(const char* name) {
     return {root, minor ? 3 : 4, 7};
 }
 
+// Every song sets up each channel it uses in full, since the player keeps
+// controller values from the song before.
+void Setup(MidiTrack& t, int ch, int program, int volume, int pan) {
+    t.Control(0, ch, 121, 0);  // reset controllers
+    if (ch != kDrums) t.Program(0, ch, program);
+    t.Control(0, ch, 7, volume);
+    t.Control(0, ch, 10, pan);
+    t.Control(0, ch, 11, 127);
+    t.Control(0, ch, 91, 40);  // a little reverb
+    t.events.push_back({0, 1, {(uint8_t)(0xE0 | ch), 0x00, 0x40}});  // pitch bend centred
+}
+
 void Drum(MidiTrack& t, uint32_t tick, int key, int vel) { t.Note(tick, kEighth / 2, kDrums, key, vel); }
 const int kKick = 36, kSnare = 38, kHat = 42, kOpenHat = 46, kCrash = 49, kTomLo = 45, kTomMid = 47, kTomHi = 50;
 
@@ -61,13 +73,11 @@ MidiSong TitleSong() {
     s.bpm = 120;
     const char* chords[16] = {"Am", "F", "C", "G", "Am", "F", "G", "E", "F", "G", "Em", "Am", "Dm", "G", "E", "E"};
     MidiTrack lead{"Trumpets", {}}, strings{"Strings", {}}, pizz{"Pizzicato", {}}, bass{"Bass", {}}, drums{"Drums", {}};
-    lead.Program(0, 0, 56);
-    strings.Program(0, 1, 48);
-    pizz.Program(0, 2, 45);
-    bass.Program(0, 3, 32);
-    lead.Control(0, 0, 7, 100);
-    strings.Control(0, 1, 7, 70);
-    pizz.Control(0, 2, 7, 90);
+    Setup(lead, 0, 56, 104, 64);
+    Setup(strings, 1, 48, 72, 44);
+    Setup(pizz, 2, 45, 92, 84);
+    Setup(bass, 3, 32, 100, 64);
+    Setup(drums, kDrums, 0, 96, 64);
     Line(lead, 0, 0,
          "A4:2 C5:1 E5:1 A5:3 G5:1  F5:2 E5:1 D5:1 C5:2 A4:2  G4:1 C5:1 E5:1 G5:1 E5:2 C5:2  D5:3 B4:1 G4:4 "
          "A4:2 C5:1 E5:1 A5:2 B5:1 C6:1  C6:2 A5:1 F5:1 A5:2 C6:2  B5:2 G5:1 D5:1 G5:1 A5:1 B5:2  G#5:4 E5:2 r:2 "
@@ -109,13 +119,11 @@ MidiSong GameSong() {
     const char* chords[32] = {"Em", "Em", "C", "D", "Em", "Em", "C", "B",  "Em", "C",  "G",  "D", "Em", "C",  "B", "B",
                               "Am", "Am", "Em", "Em", "C", "D", "B", "B", "Em", "Em", "C", "D", "Em", "Em", "C", "B"};
     MidiTrack lead{"Lead", {}}, gtr{"Guitar", {}}, bass{"Bass", {}}, drums{"Drums", {}}, pad{"Organ", {}};
-    lead.Program(0, 0, 81);
-    gtr.Program(0, 1, 29);
-    bass.Program(0, 2, 34);
-    pad.Program(0, 3, 17);
-    lead.Control(0, 0, 7, 96);
-    gtr.Control(0, 1, 7, 84);
-    pad.Control(0, 3, 7, 52);
+    Setup(lead, 0, 81, 92, 64);
+    Setup(gtr, 1, 29, 84, 40);
+    Setup(bass, 2, 34, 104, 64);
+    Setup(pad, 3, 17, 56, 88);
+    Setup(drums, kDrums, 0, 100, 64);
     const char* riff[4] = {"E4:1 E4:1 G4:1 E4:1 A4:1 E4:1 B4:1 A4:1", "C5:1 C5:1 B4:1 C5:1 D5:1 C5:1 B4:1 G4:1",
                            "D5:1 D5:1 C5:1 D5:1 E5:1 D5:1 C5:1 A4:1", "B4:1 B4:1 A4:1 B4:1 D#5:1 B4:1 F#4:1 D#4:1"};
     uint32_t t = 4 * kBar;
@@ -163,8 +171,9 @@ MidiSong LandingSong() {
     MidiSong s;
     s.bpm = 120;
     MidiTrack bone{"Trombone", {}}, tuba{"Tuba", {}}, drums{"Drums", {}};
-    bone.Program(0, 0, 57);
-    tuba.Program(0, 1, 58);
+    Setup(bone, 0, 57, 110, 64);
+    Setup(tuba, 1, 58, 100, 64);
+    Setup(drums, kDrums, 0, 96, 64);
     Line(bone, 0, 0, "G4:1 F#4:1 F4:1 E4:4", 110, 0.9f);
     Line(bone, 0, 0, "B3:1 A#3:1 A3:1 G#3:4", 96, 0.9f);
     Line(tuba, 1, 0, "E2:1 D#2:1 D2:1 C#2:4", 100, 0.9f);
@@ -188,10 +197,9 @@ MidiSong GameOverSong() {
     MidiSong s;
     s.bpm = 84;
     MidiTrack piano{"Piano", {}}, strings{"Strings", {}}, bass{"Bass", {}};
-    piano.Program(0, 0, 0);
-    strings.Program(0, 1, 49);
-    bass.Program(0, 2, 42);
-    strings.Control(0, 1, 7, 76);
+    Setup(piano, 0, 0, 100, 64);
+    Setup(strings, 1, 49, 76, 50);
+    Setup(bass, 2, 42, 84, 70);
     Line(piano, 0, 0, "E5:3 D5:1 C5:2 B4:2  A4:3 B4:1 C5:2 A4:2  D5:3 E5:1 F5:2 E5:1 D5:1  C5:2 B4:2 G#4:4  A4:4", 88,
          0.98f);
     const char* chords[5] = {"Am", "F", "Dm", "E", "Am"};

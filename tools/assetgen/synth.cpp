@@ -68,7 +68,8 @@ void AddTone(Sound& snd, float start, float dur, float f0, float f1, Wave wave, 
     for (int i = 0; i < n; ++i) {
         float t = snd.T(i);
         float f = f0 * std::pow(f1 / f0, t / dur);
-        phase += 2 * kPi * f / snd.rate;
+        // Wrapped, so the partials' arguments stay small enough for float precision.
+        phase = std::fmod(phase + 2 * kPi * f / snd.rate, 2 * kPi);
         float v = 0;
         if (wave == Wave::Sine) {
             v = std::sin((float)phase);
@@ -132,9 +133,9 @@ void AddVoice(Sound& snd, Rng& rng, float start, const std::vector<Syllable>& sy
         while (idx + 1 < (int)syl.size() && t >= segStart + syl[idx].dur) segStart += syl[idx++].dur;
         const Syllable& s = syl[idx];
         float u = std::min(1.0f, (t - segStart) / s.dur), local = t - segStart;
-        jitter = jitter * 0.995f + rng.Range(-1, 1) * 0.002f;
-        float f0 = s.f0 * std::pow(s.f1 / s.f0, u) * (1 + vibrato * std::sin(2 * kPi * 5.5f * t) + jitter * (1 + 8 * rough));
-        phase += 2 * kPi * f0 / snd.rate;
+        jitter = jitter * 0.995f + rng.Range(-1, 1) * 0.0008f;
+        float f0 = s.f0 * std::pow(s.f1 / s.f0, u) * (1 + vibrato * std::sin(2 * kPi * 5.5f * t) + jitter * (1 + 4 * rough));
+        phase = std::fmod(phase + 2 * kPi * f0 / snd.rate, 2 * kPi);
         // Formants: glide in from the onset's shape.
         Vowel v = VowelOf(s.vowel), from = v;
         float glide = 0, voiceGain = 1, noise = 0;
