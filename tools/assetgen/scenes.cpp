@@ -125,6 +125,21 @@ Image PaintBackground() {
         p.Poly({{x - h * 0.35f, base}, {x, base - h}, {x + h * 0.35f, base}}, c);
         p.Rect(x - 0.5f, base, x + 0.5f, base + 2, Rgb{70, 54, 40});
     }
+    // A red barn on the far hill.
+    {
+        float bx = 548, base = 418 + Ridge(bx + 300, 4.2f, 14) + 4;
+        const Rgb barn{176, 52, 40}, roof{92, 60, 56}, trim{236, 228, 214};
+        p.Rect(bx - 13, base - 16, bx + 13, base, barn);
+        p.Poly({{bx - 16, base - 15}, {bx, base - 27}, {bx + 16, base - 15}}, roof);
+        p.Rect(bx - 5, base - 10, bx + 5, base, trim);
+        p.Rect(bx - 4, base - 9, bx + 4, base, ScaleRgb(barn, 0.8f));
+        p.Line(bx - 4, base - 9, bx + 3, base - 1, trim);
+        p.Line(bx + 3, base - 9, bx - 4, base - 1, trim);
+        p.Rect(bx - 2, base - 22, bx + 2, base - 18, trim);
+        // A silo beside it.
+        p.Rect(bx + 15, base - 22, bx + 23, base, Rgb{200, 196, 190});
+        p.Ellipse(bx + 19, base - 22, 4, 3, Rgb{130, 130, 140}, 0.2f);
+    }
     // The meadow the bunnies land on, its edge at 475.
     for (int y = 440; y < 480; ++y)
         for (int x = 0; x < 640; ++x) {
@@ -135,6 +150,25 @@ Image PaintBackground() {
         }
     for (int i = 0; i < 900; ++i) {  // grass blades
         float x = rng.Range(0, 640), y = rng.Range(442, 480);
+        float h = 2 + (y - 440) * 0.12f;
+        Rgb c = rng.Unit() < 0.5f ? Rgb{64, 120, 44} : Rgb{150, 206, 96};
+        p.Line(x, y, x + rng.Range(-1, 1), y - h, c);
+    }
+    // A split-rail fence across the meadow.
+    {
+        const Rgb wood{150, 112, 74}, dark{96, 70, 46};
+        for (float x = 8; x < 640; x += 46) {
+            p.Rect(x, 443, x + 3, 462, wood);
+            p.Rect(x + 2, 443, x + 3, 462, dark);
+            p.Rect(x - 0.5f, 442, x + 3.5f, 443.5f, ScaleRgb(wood, 1.2f));
+        }
+        for (float y : {447.f, 454.f}) {
+            p.Rect(0, y, 640, y + 2.5f, wood);
+            p.Rect(0, y + 2, 640, y + 2.5f, dark);
+        }
+    }
+    for (int i = 0; i < 900; ++i) {  // grass in front of the fence
+        float x = rng.Range(0, 640), y = rng.Range(452, 480);
         float h = 2 + (y - 440) * 0.12f;
         Rgb c = rng.Unit() < 0.5f ? Rgb{64, 120, 44} : Rgb{150, 206, 96};
         p.Line(x, y, x + rng.Range(-1, 1), y - h, c);
