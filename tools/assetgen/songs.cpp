@@ -21,7 +21,7 @@ int KeyOf(const std::string& n) {
 }
 
 // Writes a line of notes from `tick` on; gives the tick after it.
-uint32_t Line(MidiTrack& t, int ch, uint32_t tick, const char* notes, int vel, float legato = 0.92f) {
+uint32_t Line(MidiTrack& t, int ch, uint32_t tick, const char* notes, int vel, float legato = 0.92f, int shift = 0) {
     std::istringstream in(notes);
     std::string tok;
     while (in >> tok) {
@@ -29,7 +29,7 @@ uint32_t Line(MidiTrack& t, int ch, uint32_t tick, const char* notes, int vel, f
         float len = std::stof(tok.substr(colon + 1));
         uint32_t ticks = (uint32_t)(len * kEighth);
         std::string name = tok.substr(0, colon);
-        if (name != "r") t.Note(tick, (uint32_t)(ticks * legato), ch, KeyOf(name), vel);
+        if (name != "r") t.Note(tick, (uint32_t)(ticks * legato), ch, KeyOf(name) + shift, vel);
         tick += ticks;
     }
     return tick;
@@ -73,6 +73,15 @@ MidiSong TitleSong() {
     s.bpm = 120;
     const char* chords[16] = {"Am", "F", "C", "G", "Am", "F", "G", "E", "F", "G", "Em", "Am", "Dm", "G", "E", "E"};
     MidiTrack lead{"Trumpets", {}}, strings{"Strings", {}}, pizz{"Pizzicato", {}}, bass{"Bass", {}}, drums{"Drums", {}};
+    MidiTrack horn{"Horns", {}}, glock{"Glockenspiel", {}};
+    Setup(horn, 4, 60, 84, 30);
+    Setup(glock, 5, 9, 70, 96);
+    // The glockenspiel doubles the tune's second phrase; the horns answer in the second half.
+    Line(glock, 5, 4 * kBar,
+         "A4:2 C5:1 E5:1 A5:2 B5:1 C6:1  C6:2 A5:1 F5:1 A5:2 C6:2  B5:2 G5:1 D5:1 G5:1 A5:1 B5:2  G#5:4 E5:2 r:2", 64,
+         0.5f, 12);
+    Line(horn, 4, 8 * kBar, "C5:4 A4:4  B4:4 D5:4  G4:4 B4:4  C5:4 E5:2 C5:2  D5:4 F5:4  D5:4 B4:4  G#4:4 B4:4  G#4:8",
+         76, 0.95f);
     Setup(lead, 0, 56, 104, 64);
     Setup(strings, 1, 48, 72, 44);
     Setup(pizz, 2, 45, 92, 84);
@@ -108,7 +117,7 @@ MidiSong TitleSong() {
         if (b % 8 == 7) SnareFill(drums, at);
     }
     s.lengthTicks = 16 * kBar;
-    s.tracks = {lead, strings, pizz, bass, drums};
+    s.tracks = {lead, strings, pizz, bass, drums, horn, glock};
     return s;
 }
 
