@@ -1,4 +1,5 @@
 // The game's sound effects and bunny voices, each at the rate the game plays it.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <functional>
@@ -20,12 +21,21 @@ Sound Gunshot() {
 }
 
 Sound CrateDrop() {
-    // A falling whistle, then the canopy snaps open.
-    Sound s(11025, 0.95f);
+    // A supply plane drones past overhead, then the crate's canopy snaps open.
+    Sound s(11025, 1.4f);
+    Sound drone(11025, 1.4f);
+    AddTone(drone, 0, 1.4f, 98, 74, Wave::Saw, 1.0f, 0.35f, 0);
+    const float kTwoPi = 6.2831853f;
+    for (int i = 0; i < drone.N(); ++i) {
+        float t = drone.T(i);
+        float swell = std::sin(3.14159265f * std::min(1.0f, t / 1.3f));  // approaching, overhead, gone
+        float prop = 0.65f + 0.35f * std::sin(kTwoPi * 23 * t);
+        s.s[i] += drone.s[i] * swell * swell * prop * 0.6f;
+    }
+    LowPass(s, 900);
     Rng r(2);
-    AddTone(s, 0, 0.55f, 1700, 800, Wave::Sine, 0.45f, 0.08f, 0);
-    AddNoise(s, r, 0.5f, 0.4f, 700, 200, 0.7f, 1.0f, 0.004f, 0.09f);
-    AddTone(s, 0.5f, 0.3f, 110, 60, Wave::Sine, 0.6f, 0.003f, 0.08f);
+    AddNoise(s, r, 0.8f, 0.45f, 800, 220, 0.7f, 1.0f, 0.004f, 0.08f);
+    AddTone(s, 0.8f, 0.3f, 110, 60, Wave::Sine, 0.5f, 0.003f, 0.07f);
     return s;
 }
 

@@ -76,10 +76,10 @@ Image Puff(int k) {
     Image img(32, 32);
     Painter p(img);
     Rng rng(900);
-    float r = 4.5f + 2.2f * k;
-    PaintCloud(p, rng, 16, 17 - k * 0.6f, r, 7, MixRgb(kSmoke, Rgb{170, 170, 180}, k / 5.0f), 0.3f);
+    float r = 7.0f + 2.0f * k;
+    PaintCloud(p, rng, 16, 17 - k * 0.6f, r, 7, MixRgb(Rgb{250, 250, 252}, Rgb{190, 190, 200}, k / 5.0f), 0.3f);
     if (k < 3) Outline(img, Rgb{110, 110, 124});
-    const float thin[5] = {0, 0, 0.2f, 0.45f, 0.7f};
+    const float thin[5] = {0, 0, 0.15f, 0.38f, 0.62f};
     ThinOut(img, thin[k], k);
     return img;
 }
