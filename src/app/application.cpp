@@ -1,6 +1,7 @@
 #include "app/application.h"
 
 #include "app/app.h"
+#include "app/autoplay.h"
 #include "app/dump.h"
 #include "audio/sound_catalogue.h"
 #include "game/bunnies.h"
@@ -124,7 +125,8 @@ int RunGame(const plat::LaunchOptions& options) {
         return 1;
     }
     MainWindowProc(plat::Message{plat::MessageKind::Create, 0});
-    if (options.headless) plat::SetDumpWriter(WriteDump);
+    if (options.headless || options.dumpPath) plat::SetDumpWriter(WriteDump);
+    EnableAutoplay(options.autoplay || plat::ScriptWantsAutoplay());
 
     GameInit();
     int exitCode = 0;
@@ -141,7 +143,7 @@ int RunGame(const plat::LaunchOptions& options) {
         plat::EndLoopPass();
     }
     GameShutdown();
-    if (options.headless) plat::FinishHeadlessRun();
+    plat::FinishHeadlessRun();
     plat::DestroyMainWindow(mainWindow);
     plat::StopPlatform();
     return exitCode;

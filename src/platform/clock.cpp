@@ -4,14 +4,38 @@
 
 #include "platform/headless.h"
 #include "platform/platform_state.h"
+#include "platform/recorder.h"
 
 namespace plat {
 
+namespace {
+
+// A scripted frame's reads walk through its `at F ticks` list, the last value
+// repeating; other frames read the plain virtual clock.
+uint32_t ScriptedTick(HeadlessState& h) {
+    if (h.frame == 0) return ScriptClockForFrame(1);  // start-up sees frame 1's clock
+    const ScriptFrame* f = h.current;
+    if (!f || f->ticks.empty()) return PlainClockForFrame(h.frame);
+    const size_t i = h.readsThisFrame < f->ticks.size() ? h.readsThisFrame : f->ticks.size() - 1;
+    return f->ticks[i];
+}
+
+}  // namespace
+
 uint32_t TickCount() {
-    if (!IsHeadless()) return SDL_GetTicks();
     HeadlessState& h = Headless();
-    if (h.overrideTick) return h.overrideValue;
-    return ScriptClockForFrame(h.frame == 0 ? 1 : h.frame);
+    if (IsHeadless() && h.overrideTick) return h.overrideValue;
+    const uint32_t t = IsScripted() ? ScriptedTick(h) : SDL_GetTicks();
+    // Reads made during start-up belong to no frame.
+    if (h.frame > 0) {
+        if (h.readsThisFrame == 0) {
+            h.firstTickFrame = h.frame;
+            h.firstTick = t;
+        }
+        ++h.readsThisFrame;
+        RecordTickRead(t);
+    }
+    return t;
 }
 
 void WaitOnClock(uint32_t since, uint32_t minimumMs, const WaitClock& clock) {
@@ -24,7 +48,8 @@ void WaitOnClock(uint32_t since, uint32_t minimumMs, const WaitClock& clock) {
 
 void WaitUntilElapsed(uint32_t since, uint32_t minimumMs) {
     // Virtual frames are always at least 15 ms long: the wait ends at once.
-    if (IsHeadless()) return;
+    // Replays keep the recorded pace at the start of each pass instead.
+    if (IsHeadless() || IsReplaying()) return;
     const WaitClock systemClock{[](void*) -> uint32_t { return SDL_GetTicks(); },
                                 [](void*) { SDL_Delay(1); }, nullptr};
     WaitOnClock(since, minimumMs, systemClock);

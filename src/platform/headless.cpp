@@ -13,6 +13,7 @@
 #include <string>
 
 #include "platform/platform_state.h"
+#include "platform/recorder.h"
 
 namespace plat {
 
@@ -85,10 +86,10 @@ bool ParseLine(const std::string& raw, bool* framesGiven, const char** why) {
         }
         return true;
     }
-    if (w[0] == "rgb555") {
+    if (w[0] == "rgb555" || w[0] == "autoplay") {
         *why = "takes no argument";
         if (w.size() != 1) return false;
-        state.rgb555 = true;
+        (w[0] == "rgb555" ? state.rgb555 : state.autoplay) = true;
         return true;
     }
     if (w[0] != "at") return false;
@@ -116,6 +117,15 @@ bool ParseLine(const std::string& raw, bool* framesGiven, const char** why) {
         *why = "takes no argument";
         if (w.size() != 3) return false;
         (verb == "esc" ? f.esc : f.dump) = true;
+        return true;
+    }
+    if (verb == "ticks") {
+        *why = "expects: at FRAME ticks T1 T2 ...";
+        if (w.size() < 4) return false;
+        for (size_t i = 3; i < w.size(); ++i) {
+            if (!ParseNumber(w[i], 0, kU32, &n)) return false;
+            f.ticks.push_back(static_cast<uint32_t>(n));
+        }
         return true;
     }
     if (verb == "shot") {
@@ -163,9 +173,26 @@ bool LoadScript(const char* path, ScriptError* error) {
 uint32_t CurrentFrame() { return state.frame; }
 bool ScriptWantsRgb555() { return state.rgb555; }
 uint32_t ScriptSeed() { return state.seed; }
+bool ScriptWantsAutoplay() { return state.autoplay; }
+
+bool IsReplaying() { return Options().replayPath != nullptr; }
+bool IsScripted() { return IsHeadless() || IsReplaying(); }
+
+const ScriptFrame* ScriptFrameFor(uint32_t frame) {
+    auto it = std::lower_bound(state.events.begin(), state.events.end(), frame,
+                               [](const ScriptFrame& f, uint32_t n) { return f.frame < n; });
+    return it != state.events.end() && it->frame == frame ? &*it : nullptr;
+}
+
+uint32_t PlainClockForFrame(uint32_t frame) {
+    return state.clock + (frame - 1u) * state.step;  // wraps modulo 2^32
+}
 
 uint32_t ScriptClockForFrame(uint32_t frame) {
-    return state.clock + (frame - 1u) * state.step;  // wraps modulo 2^32
+    if (frame != 0 && frame == state.firstTickFrame) return state.firstTick;
+    if (IsScripted())
+        if (const ScriptFrame* f = ScriptFrameFor(frame); f && !f->ticks.empty()) return f->ticks[0];
+    return PlainClockForFrame(frame);
 }
 
 void OverrideVirtualTick(uint32_t tick) {
@@ -198,6 +225,9 @@ void FinishHeadlessRun() {
     if (dumpFile && dumpFile != stdout) std::fclose(dumpFile);
     else std::fflush(stdout);
     dumpFile = nullptr;
+    FinishRecording(state.lastDrawnFrame);
 }
+
+void ResetScriptForTests() { state = HeadlessState(); }
 
 }  // namespace plat

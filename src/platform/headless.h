@@ -18,6 +18,9 @@ bool LoadScript(const char* path, ScriptError* error);
 uint32_t CurrentFrame();
 bool ScriptWantsRgb555();
 uint32_t ScriptSeed();
+bool ScriptWantsAutoplay();
+// The tick count of a frame as the dump shows it: the first tick read during
+// it (the first of its `at F ticks` list), else the plain virtual clock.
 uint32_t ScriptClockForFrame(uint32_t frame);
 
 // Filled in by the application: writes one dump line about the game's state.
@@ -25,11 +28,15 @@ using DumpWriter = void (*)(FILE* out, uint32_t frame);
 void SetDumpWriter(DumpWriter writer);
 // The dump output (the --dump file or standard output).
 FILE* DumpOutput();
-// Writes the closing dump after the last frame.
+// After the last frame: writes the closing dump (when a dump writer is set)
+// and closes the recording (when one is made). Live runs call it too.
 void FinishHeadlessRun();
 
 // Unit tests that run game code in-process set the virtual tick count here
 // (it then stays at that value until set again).
 void OverrideVirtualTick(uint32_t tick);
+
+// Forgets a parsed script, so one process can parse many (fuzzing, tests).
+void ResetScriptForTests();
 
 }  // namespace plat

@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include "platform/platform_state.h"
+#include "platform/recorder.h"
 
 namespace plat {
 
@@ -13,7 +14,35 @@ struct MouseDevice {
 namespace {
 MouseDevice theMouse;
 bool mouseOpen = false;
+MouseSource mouseSource = nullptr;
+
+void ReadScriptedMouse(MouseReading* reading) {
+    HeadlessState& h = Headless();
+    auto clampCount = [](int64_t v) {
+        return static_cast<int32_t>(v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : v);
+    };
+    reading->dx = clampCount(h.pendingX);
+    reading->dy = clampCount(h.pendingY);
+    h.pendingX = h.pendingY = 0;
+    if (h.heldButtons & 1) reading->buttons[0] = 0x80;
+    if (h.heldButtons & 2) reading->buttons[1] = 0x80;
+    if (h.heldButtons & 4) reading->buttons[2] = 0x80;
+}
+
+void ReadRealMouse(MouseReading* reading) {
+    SDL_PumpEvents();
+    int dx = 0, dy = 0;
+    Uint32 mask = SDL_GetRelativeMouseState(&dx, &dy);
+    reading->dx = dx;
+    reading->dy = dy;
+    if (mask & SDL_BUTTON_LMASK) reading->buttons[0] = 0x80;
+    if (mask & SDL_BUTTON_RMASK) reading->buttons[1] = 0x80;
+    if (mask & SDL_BUTTON_MMASK) reading->buttons[2] = 0x80;
+}
+
 }  // namespace
+
+void SetMouseSource(MouseSource source) { mouseSource = source; }
 
 bool StartInputSystem() { return !StepFails("input"); }
 
@@ -41,27 +70,15 @@ bool AcquireMouse(MouseDevice* device) {
 bool ReadMouseDevice(MouseDevice* device, MouseReading* reading) {
     *reading = MouseReading{};
     if (!device || !device->acquired) return false;
-    if (IsHeadless()) {
-        HeadlessState& h = Headless();
-        auto clampCount = [](int64_t v) {
-            return static_cast<int32_t>(v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : v);
-        };
-        reading->dx = clampCount(h.pendingX);
-        reading->dy = clampCount(h.pendingY);
-        h.pendingX = h.pendingY = 0;
-        if (h.heldButtons & 1) reading->buttons[0] = 0x80;
-        if (h.heldButtons & 2) reading->buttons[1] = 0x80;
-        if (h.heldButtons & 4) reading->buttons[2] = 0x80;
-        return true;
+    if (IsScripted()) ReadScriptedMouse(reading);
+    else ReadRealMouse(reading);
+    // The stand-in's hand replaces the mouse's; the mouse is still drained so
+    // that its movement does not pile up.
+    if (mouseSource) {
+        *reading = MouseReading{};
+        mouseSource(reading);
     }
-    SDL_PumpEvents();
-    int dx = 0, dy = 0;
-    Uint32 mask = SDL_GetRelativeMouseState(&dx, &dy);
-    reading->dx = dx;
-    reading->dy = dy;
-    if (mask & SDL_BUTTON_LMASK) reading->buttons[0] = 0x80;
-    if (mask & SDL_BUTTON_RMASK) reading->buttons[1] = 0x80;
-    if (mask & SDL_BUTTON_MMASK) reading->buttons[2] = 0x80;
+    RecordMouseReading(*reading);
     return true;
 }
 

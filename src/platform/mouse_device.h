@@ -20,6 +20,11 @@ bool AcquireMouse(MouseDevice* device);
 // Movement since the previous reading, one count per pixel, and the held buttons.
 bool ReadMouseDevice(MouseDevice* device, MouseReading* reading);
 void UnacquireMouse(MouseDevice* device);
+
+// A hand other than the player's (the built-in player): when set, every
+// reading of the device comes from it instead of the mouse or the script.
+using MouseSource = void (*)(MouseReading* reading);
+void SetMouseSource(MouseSource source);
 void CloseMouseDevice(MouseDevice* device);
 
 }  // namespace plat

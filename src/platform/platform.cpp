@@ -7,6 +7,7 @@
 #include <ctime>
 
 #include "platform/platform_state.h"
+#include "platform/recorder.h"
 
 namespace plat {
 
@@ -44,8 +45,9 @@ void StopPlatform() {
 }
 
 uint32_t RandomSeed() {
-    if (launchOptions.headless) return Headless().seed;
-    return static_cast<uint32_t>(std::time(nullptr));
+    const uint32_t seed = IsScripted() ? Headless().seed : static_cast<uint32_t>(std::time(nullptr));
+    RecordSeed(seed);
+    return seed;
 }
 
 }  // namespace plat

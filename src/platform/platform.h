@@ -13,6 +13,9 @@ struct LaunchOptions {
     const char* scriptPath = nullptr;  // --script FILE
     const char* dumpPath = nullptr;    // --dump OUT
     const char* failStep = nullptr;    // --fail-step NAME: make one set-up step fail (tests)
+    const char* recordPath = nullptr;  // --record FILE: write the session as a replayable script
+    const char* replayPath = nullptr;  // --replay FILE: play a recording back in the window
+    bool autoplay = false;             // --autoplay: the built-in player plays
 };
 
 const LaunchOptions& Options();

@@ -24,6 +24,7 @@ struct ScriptFrame {
     bool esc = false;
     bool dump = false;
     std::vector<std::string> shots;
+    std::vector<uint32_t> ticks;  // tick counts read during the frame, in order
 };
 
 struct HeadlessState {
@@ -32,6 +33,7 @@ struct HeadlessState {
     uint32_t step = 16;
     uint32_t frames = 0;
     bool rgb555 = false;
+    bool autoplay = false;
     std::vector<ScriptFrame> events;  // sorted by frame, one entry per frame named
 
     uint32_t frame = 0;            // the pass now running
@@ -42,10 +44,31 @@ struct HeadlessState {
     uint8_t heldButtons = 0;
     bool overrideTick = false;
     uint32_t overrideValue = 0;
+
+    // Tick reads of the frame now running (live runs too), for the recorder
+    // and the dump: the first read of the latest frame that read the clock.
+    uint32_t readsThisFrame = 0;
+    uint32_t firstTickFrame = 0;
+    uint32_t firstTick = 0;
+
+    // Replays keep their recorded speed: the real clock at a chosen frame's
+    // first tick.
+    bool replayPaced = false;
+    uint32_t replayBaseTick = 0;
+    uint32_t replayBaseReal = 0;
 };
 
 HeadlessState& Headless();
 const ScriptFrame* HeadlessFrameEvents();
+// The script's events for a frame, if it names that frame.
+const ScriptFrame* ScriptFrameFor(uint32_t frame);
+
+// Time, mouse, Esc, seed and the frame count come from a script: headless
+// runs and replays in the window.
+bool IsScripted();
+bool IsReplaying();
+// The plain virtual clock of a frame: clock + (frame - 1) * step.
+uint32_t PlainClockForFrame(uint32_t frame);
 
 // The back buffer of the one display, for screenshots.
 Surface* CurrentBackBuffer();

@@ -7,6 +7,7 @@
 #include "platform/display.h"
 #include "platform/headless.h"
 #include "platform/platform_state.h"
+#include "platform/recorder.h"
 
 namespace plat {
 
@@ -100,12 +101,36 @@ bool TakeMessage(Message* message) {
     return true;
 }
 
+namespace {
+
+// Waits until the real time since the replay's base frame has caught up with
+// the recorded ticks. A jump back or of more than a second (frames that read
+// no clock, a recording made of pieces) starts a new base instead.
+void PaceReplay(HeadlessState& h) {
+    const uint32_t tick = ScriptClockForFrame(h.frame);
+    const uint32_t now = SDL_GetTicks();
+    const int64_t due = int64_t(int32_t(tick - h.replayBaseTick)) - int64_t(uint32_t(now - h.replayBaseReal));
+    if (!h.replayPaced || int32_t(tick - h.replayBaseTick) < 0 || due > 1000) {
+        h.replayPaced = true;
+        h.replayBaseTick = tick;
+        h.replayBaseReal = now;
+        return;
+    }
+    const uint32_t target = tick - h.replayBaseTick;
+    while (SDL_GetTicks() - h.replayBaseReal < target) {
+        if (target - (SDL_GetTicks() - h.replayBaseReal) > 2) SDL_Delay(1);
+    }
+}
+
+}  // namespace
+
 bool BeginLoopPass() {
-    if (!IsHeadless()) return true;
     HeadlessState& h = Headless();
-    if (h.frame >= h.frames) return false;
+    if (IsScripted() && h.frame >= h.frames) return false;
     ++h.frame;
+    h.readsThisFrame = 0;
     h.current = nullptr;
+    if (!IsScripted()) return true;
     while (h.nextEvent < h.events.size() && h.events[h.nextEvent].frame < h.frame) ++h.nextEvent;
     if (h.nextEvent < h.events.size() && h.events[h.nextEvent].frame == h.frame) {
         const ScriptFrame& f = h.events[h.nextEvent];
@@ -114,14 +139,15 @@ bool BeginLoopPass() {
         h.pendingY += f.moveY;
         if (f.setsButtons) h.heldButtons = f.buttons;
     }
+    if (IsReplaying()) PaceReplay(h);
     return true;
 }
 
 void EndLoopPass() {
-    if (!IsHeadless()) return;
     HeadlessState& h = Headless();
     h.lastDrawnFrame = h.frame;
-    const ScriptFrame* f = h.current;
+    const ScriptFrame* f = IsScripted() ? h.current : nullptr;
+    EndRecordedFrame(h.frame, f && f->dump);
     if (!f) return;
     for (const std::string& path : f->shots) {
         if (Surface* back = CurrentBackBuffer()) WriteSurfaceBmp(back, path.c_str());

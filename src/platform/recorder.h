@@ -1,0 +1,26 @@
+// Recording a session as a script that a headless run replays exactly: the
+// seed, every tick read, every mouse reading and Esc, frame by frame.
+#pragma once
+#include <cstdint>
+
+#include "platform/mouse_device.h"
+
+namespace plat {
+
+// Starts writing the recording to `path`; false when it cannot be written.
+// A headless run also passes on its script's clock, step and pixel format.
+bool StartRecording(const char* path, bool headless);
+bool IsRecording();
+
+// The platform reports what the game read; the recorder keeps it for the frame.
+void RecordSeed(uint32_t seed);
+void RecordTickRead(uint32_t tick);
+void RecordMouseReading(const MouseReading& reading);
+void RecordEscape();
+// After each pass of the loop: writes that frame's lines. `dumped` passes an
+// `at F dump` of the script on, so that the replay dumps the same frames.
+void EndRecordedFrame(uint32_t frame, bool dumped);
+// Writes the frame count and closes the file.
+void FinishRecording(uint32_t frames);
+
+}  // namespace plat
