@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -96,6 +97,34 @@ void CopyPart(Surface* dst, const Rect& d, Surface* src, const Rect& s, const Re
     }
 }
 
+// A damaged header can make SDL's reader ask for gigabytes (an RLE picture can
+// even describe them in a few bytes), so pictures wider or taller than this
+// are refused before it reads them. The game's own are 640x480 at most.
+constexpr int64_t kMaxBitmapSide = 4096;
+
+uint32_t Le32(const uint8_t* p) {
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+
+bool BitmapSizeIsSane(const char* path) {
+    FILE* f = std::fopen(path, "rb");
+    if (!f) return false;
+    uint8_t h[26];
+    const size_t got = std::fread(h, 1, sizeof h, f);
+    std::fclose(f);
+    if (got < 22 || h[0] != 'B' || h[1] != 'M') return false;
+    int64_t w = 0, ht = 0;
+    if (Le32(h + 14) == 12) {  // the old OS/2 header: 16-bit sizes
+        w = h[18] | h[19] << 8;
+        ht = h[20] | h[21] << 8;
+    } else {
+        if (got < 26) return false;
+        w = static_cast<int32_t>(Le32(h + 18));
+        ht = static_cast<int32_t>(Le32(h + 22));  // negative: stored top-down
+    }
+    return std::llabs(w) <= kMaxBitmapSide && std::llabs(ht) <= kMaxBitmapSide;
+}
+
 }  // namespace
 
 Surface* CurrentBackBuffer() { return currentBackBuffer; }
@@ -167,7 +196,7 @@ Surface* CreateOffscreenSurface(Display* display, int32_t width, int32_t height)
 }
 
 Surface* LoadBitmapFile(Display* display, const char* path, int32_t width, int32_t height) {
-    if (!display) return nullptr;
+    if (!display || !BitmapSizeIsSane(path)) return nullptr;
     SDL_Surface* bmp = SDL_LoadBMP(path);
     if (!bmp) return nullptr;
     SDL_Surface* converted = SDL_ConvertSurfaceFormat(
