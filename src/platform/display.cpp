@@ -8,6 +8,10 @@
 #include <cstring>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "platform/headless.h"
 #include "platform/platform_state.h"
 
@@ -66,6 +70,33 @@ bool Intersect(const Rect& a, const Rect& b, Rect* out) {
     return out->left < out->right && out->top < out->bottom;
 }
 
+// One row of a keyed copy: a source pixel equal to the key leaves the
+// destination pixel as it was. Eight pixels at a time where the machine has
+// SSE2, without branches: sprite rows mix key and picture unpredictably.
+// A row's last eight are blended once more, overlapping, from the pixels as
+// they were before the row (read first, so that no read waits on a store).
+#if defined(__SSE2__)
+inline __m128i Blend(__m128i src, __m128i old, __m128i key) {
+    const __m128i isKey = _mm_cmpeq_epi16(src, key);
+    return _mm_or_si128(_mm_and_si128(isKey, old), _mm_andnot_si128(isKey, src));
+}
+inline __m128i Load(const uint16_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+inline void Store(uint16_t* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
+#endif
+
+void CopyKeyedRow(uint16_t* to, const uint16_t* from, int32_t count, uint16_t key) {
+#if defined(__SSE2__)
+    if (count >= 8) {
+        const __m128i k = _mm_set1_epi16(static_cast<short>(key));
+        const __m128i tail = Blend(Load(from + count - 8), Load(to + count - 8), k);
+        for (int32_t i = 0; i + 8 <= count; i += 8) Store(to + i, Blend(Load(from + i), Load(to + i), k));
+        if (count % 8) Store(to + count - 8, tail);
+        return;
+    }
+#endif
+    for (int32_t i = 0; i < count; ++i) to[i] = from[i] == key ? to[i] : from[i];
+}
+
 // Copies the part `part` of the destination rectangle `d`, mapping it back
 // onto the source rectangle `s` (scaled by nearest pixel where sizes differ).
 void CopyPart(Surface* dst, const Rect& d, Surface* src, const Rect& s, const Rect& part, bool keyed) {
@@ -81,12 +112,8 @@ void CopyPart(Surface* dst, const Rect& d, Surface* src, const Rect& s, const Re
             const uint16_t* from = srcRow + s.left + (part.left - d.left);
             uint16_t* to = dstRow + part.left;
             const int32_t count = part.right - part.left;
-            if (!keyed) {
-                std::memcpy(to, from, static_cast<size_t>(count) * 2);
-            } else {
-                for (int32_t i = 0; i < count; ++i)
-                    if (from[i] != key) to[i] = from[i];
-            }
+            if (!keyed) std::memcpy(to, from, static_cast<size_t>(count) * 2);
+            else CopyKeyedRow(to, from, count, key);
             continue;
         }
         for (int32_t x = part.left; x < part.right; ++x) {
@@ -306,7 +333,15 @@ bool Blit(Surface* dst, const Rect* dstRect, Surface* src, const Rect* srcRect, 
 
 bool FillSurface(Surface* dst, uint32_t color) {
     if (!dst || dst->locked) return false;
-    std::fill(dst->pixels.begin(), dst->pixels.end(), static_cast<uint16_t>(color & 0xFFFF));
+    const uint16_t value = static_cast<uint16_t>(color & 0xFFFF);
+    uint16_t* p = dst->pixels.data();
+    const size_t n = dst->pixels.size();
+    size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i v = _mm_set1_epi16(static_cast<short>(value));
+    for (; i + 8 <= n; i += 8) _mm_storeu_si128(reinterpret_cast<__m128i*>(p + i), v);
+#endif
+    for (; i < n; ++i) p[i] = value;
     return true;
 }
 
