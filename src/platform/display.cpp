@@ -11,6 +11,10 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#define LOPSTRIKE_AVX2 1
+#endif
 
 #include "platform/headless.h"
 #include "platform/platform_state.h"
@@ -84,7 +88,29 @@ inline __m128i Load(const uint16_t* p) { return _mm_loadu_si128(reinterpret_cast
 inline void Store(uint16_t* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
 #endif
 
+#if defined(LOPSTRIKE_AVX2)
+// Sixteen at a time where the processor has AVX2 (asked once, at start).
+__attribute__((target("avx2"))) void CopyKeyedRowWide(uint16_t* to, const uint16_t* from,
+                                                      int32_t count, uint16_t key) {
+    const __m256i k = _mm256_set1_epi16(static_cast<short>(key));
+    const __m256i tailSrc = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + count - 16));
+    const __m256i tailOld = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(to + count - 16));
+    const __m256i tail = _mm256_blendv_epi8(tailSrc, tailOld, _mm256_cmpeq_epi16(tailSrc, k));
+    for (int32_t i = 0; i + 16 <= count; i += 16) {
+        const __m256i src = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + i));
+        const __m256i old = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(to + i));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + i),
+                            _mm256_blendv_epi8(src, old, _mm256_cmpeq_epi16(src, k)));
+    }
+    if (count % 16) _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + count - 16), tail);
+}
+const bool hasAvx2 = __builtin_cpu_supports("avx2");
+#endif
+
 void CopyKeyedRow(uint16_t* to, const uint16_t* from, int32_t count, uint16_t key) {
+#if defined(LOPSTRIKE_AVX2)
+    if (count >= 16 && hasAvx2) return CopyKeyedRowWide(to, from, count, key);
+#endif
 #if defined(__SSE2__)
     if (count >= 8) {
         const __m128i k = _mm_set1_epi16(static_cast<short>(key));
