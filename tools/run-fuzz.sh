@@ -16,7 +16,6 @@ cmake --build "$BUILD" -j"$(nproc)"
 # targets write stay out of the committed corpus.
 SCRATCH=$(mktemp -d "${TMPDIR:-/tmp}/lopstrike-fuzz-run-XXXXXX")
 trap 'rm -rf "$SCRATCH"' EXIT
-export LSAN_OPTIONS="suppressions=$ROOT/tools/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 
 pids=""
