@@ -125,8 +125,8 @@ bool OpenRealOutput() {
     return true;
 }
 
-// Virtual playback: playing while fewer than byteCount / rate seconds have
-// passed on the game's clock.
+// Playing while fewer than byteCount / rate seconds have passed on the game's
+// clock since the sound was started.
 bool VirtuallyHeard(SoundBuffer* buffer) {
     if (!buffer->playing) return false;
     if (buffer->looping) return true;
@@ -232,27 +232,23 @@ bool UnlockSoundBuffer(SoundBuffer* b) {
 
 bool SetSoundBufferPosition(SoundBuffer* b, int32_t position) {
     if (!b || !b->inUse || position != 0) return false;
-    if (device.isVirtual) {
-        if (b->playing) b->startTick = TickCount();
-        return true;
-    }
     // A stopped buffer is always at its start; a playing one starts over.
-    if (Mix_Playing(b->channel) && b->chunk)
-        return Mix_PlayChannel(b->channel, b->chunk, b->looping ? -1 : 0) != -1;
-    return true;
+    if (!b->playing) return true;
+    b->startTick = TickCount();
+    if (device.isVirtual || !b->chunk) return true;
+    return Mix_PlayChannel(b->channel, b->chunk, b->looping ? -1 : 0) != -1;
 }
 
 bool PlaySoundBuffer(SoundBuffer* b, uint32_t playFlags) {
     if (!b || !b->inUse) return false;
     if (SoundBufferStatus(b) & kSoundStatusPlaying) return true;  // plays on from where it is
     b->looping = (playFlags & kSoundPlayLooping) != 0;
-    if (device.isVirtual) {
-        b->playing = true;
-        b->startTick = TickCount();
-        return true;
+    if (!device.isVirtual) {
+        if (!b->chunk || Mix_PlayChannel(b->channel, b->chunk, b->looping ? -1 : 0) == -1) return false;
     }
-    if (!b->chunk) return false;
-    return Mix_PlayChannel(b->channel, b->chunk, b->looping ? -1 : 0) != -1;
+    b->playing = true;
+    b->startTick = TickCount();
+    return true;
 }
 
 bool StopSoundBuffer(SoundBuffer* b) {
@@ -264,7 +260,9 @@ bool StopSoundBuffer(SoundBuffer* b) {
 
 uint32_t SoundBufferStatus(SoundBuffer* b) {
     if (!b || !b->inUse) return 0;
-    bool heard = device.isVirtual ? VirtuallyHeard(b) : Mix_Playing(b->channel) != 0;
+    // The game's own clock says when a sound has ended, in live and headless
+    // runs alike, so a recorded game replays sound for sound.
+    bool heard = VirtuallyHeard(b);
     if (!heard) return 0;
     return kSoundStatusPlaying | (b->looping ? kSoundStatusLooping : 0);
 }
