@@ -38,6 +38,11 @@ struct Surface {
     bool rgb555 = false;
     bool hasKey = false;
     uint16_t key = 0;
+    // For each pixel, how many key pixels start there (at most 255), so that
+    // keyed blits step over the clear parts of a picture. Rebuilt after any
+    // lock, since the pixels may have changed.
+    std::vector<uint8_t> keyRuns;
+    bool keyRunsValid = false;
     Clipper* clipper = nullptr;
     bool locked = false;
     // The primary surface presents its attached back buffer.
@@ -89,59 +94,101 @@ inline void Store(uint16_t* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__
 #endif
 
 #if defined(LOPSTRIKE_AVX2)
-// Sixteen at a time where the processor has AVX2 (asked once, at start).
-__attribute__((target("avx2"))) void CopyKeyedRowWide(uint16_t* to, const uint16_t* from,
-                                                      int32_t count, uint16_t key) {
+// Sixteen at a time where the processor has AVX2 (asked once, at start), a
+// whole rectangle per call so that short sprite rows cost no call each.
+__attribute__((target("avx2"))) void CopyKeyedRectWide(uint16_t* to, int32_t toStride,
+                                                       const uint16_t* from, int32_t fromStride,
+                                                       const uint8_t* runs, int32_t count,
+                                                       int32_t rows, uint16_t key) {
     const __m256i k = _mm256_set1_epi16(static_cast<short>(key));
-    const __m256i tailSrc = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + count - 16));
-    const __m256i tailOld = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(to + count - 16));
-    const __m256i tail = _mm256_blendv_epi8(tailSrc, tailOld, _mm256_cmpeq_epi16(tailSrc, k));
-    for (int32_t i = 0; i + 16 <= count; i += 16) {
-        const __m256i src = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + i));
-        const __m256i old = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(to + i));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + i),
-                            _mm256_blendv_epi8(src, old, _mm256_cmpeq_epi16(src, k)));
+    const bool ragged = count % 16 != 0;
+    for (int32_t r = 0; r < rows; ++r, to += toStride, from += fromStride, runs += fromStride) {
+        if (runs[0] >= count) continue;  // a clear row
+        __m256i tail = k;
+        if (ragged) {
+            const __m256i tailSrc = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + count - 16));
+            const __m256i tailOld = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(to + count - 16));
+            tail = _mm256_blendv_epi8(tailSrc, tailOld, _mm256_cmpeq_epi16(tailSrc, k));
+        }
+        for (int32_t i = 0; i + 16 <= count;) {
+            if (runs[i] >= 16) {  // clear for sixteen or more: nothing to do there
+                i += runs[i];
+                continue;
+            }
+            const __m256i src = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + i));
+            const __m256i old = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(to + i));
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + i),
+                                _mm256_blendv_epi8(src, old, _mm256_cmpeq_epi16(src, k)));
+            i += 16;
+        }
+        if (ragged) _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + count - 16), tail);
     }
-    if (count % 16) _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + count - 16), tail);
 }
 const bool hasAvx2 = __builtin_cpu_supports("avx2");
 #endif
 
-void CopyKeyedRow(uint16_t* to, const uint16_t* from, int32_t count, uint16_t key) {
+void CopyKeyedRect(uint16_t* to, int32_t toStride, const uint16_t* from, int32_t fromStride,
+                   const uint8_t* runs, int32_t count, int32_t rows, uint16_t key) {
 #if defined(LOPSTRIKE_AVX2)
-    if (count >= 16 && hasAvx2) return CopyKeyedRowWide(to, from, count, key);
+    if (count >= 16 && hasAvx2)
+        return CopyKeyedRectWide(to, toStride, from, fromStride, runs, count, rows, key);
 #endif
+    for (int32_t r = 0; r < rows; ++r, to += toStride, from += fromStride) {
 #if defined(__SSE2__)
-    if (count >= 8) {
-        const __m128i k = _mm_set1_epi16(static_cast<short>(key));
-        const __m128i tail = Blend(Load(from + count - 8), Load(to + count - 8), k);
-        for (int32_t i = 0; i + 8 <= count; i += 8) Store(to + i, Blend(Load(from + i), Load(to + i), k));
-        if (count % 8) Store(to + count - 8, tail);
-        return;
-    }
+        if (count >= 8) {
+            const __m128i k = _mm_set1_epi16(static_cast<short>(key));
+            const __m128i tail = Blend(Load(from + count - 8), Load(to + count - 8), k);
+            for (int32_t i = 0; i + 8 <= count; i += 8) Store(to + i, Blend(Load(from + i), Load(to + i), k));
+            if (count % 8) Store(to + count - 8, tail);
+            continue;
+        }
 #endif
-    for (int32_t i = 0; i < count; ++i) to[i] = from[i] == key ? to[i] : from[i];
+        for (int32_t i = 0; i < count; ++i) to[i] = from[i] == key ? to[i] : from[i];
+    }
 }
 
 // Copies the part `part` of the destination rectangle `d`, mapping it back
 // onto the source rectangle `s` (scaled by nearest pixel where sizes differ).
+const uint8_t* KeyRuns(Surface* s) {
+    if (!s->keyRunsValid) {
+        s->keyRuns.resize(s->pixels.size());
+        for (int32_t y = 0; y < s->height; ++y) {
+            const uint16_t* row = s->pixels.data() + static_cast<size_t>(y) * s->width;
+            uint8_t* runs = s->keyRuns.data() + static_cast<size_t>(y) * s->width;
+            uint32_t run = 0;
+            for (int32_t x = s->width - 1; x >= 0; --x) {
+                run = row[x] == s->key ? std::min<uint32_t>(run + 1, 255) : 0;
+                runs[x] = static_cast<uint8_t>(run);
+            }
+        }
+        s->keyRunsValid = true;
+    }
+    return s->keyRuns.data();
+}
+
 void CopyPart(Surface* dst, const Rect& d, Surface* src, const Rect& s, const Rect& part, bool keyed) {
     const int64_t dw = d.right - d.left, dh = d.bottom - d.top;
     const int64_t sw = s.right - s.left, sh = s.bottom - s.top;
     const uint16_t key = src->key;
-    const bool sameSize = dw == sw && dh == sh;
+    if (dw == sw && dh == sh) {
+        const int32_t count = part.right - part.left, rows = part.bottom - part.top;
+        uint16_t* to = dst->pixels.data() + static_cast<int64_t>(part.top) * dst->width + part.left;
+        const uint16_t* from = src->pixels.data() +
+                               static_cast<int64_t>(s.top + (part.top - d.top)) * src->width +
+                               s.left + (part.left - d.left);
+        if (keyed)
+            return CopyKeyedRect(to, dst->width, from, src->width,
+                                 KeyRuns(src) + (from - src->pixels.data()), count, rows, key);
+        if (count == dst->width && count == src->width)
+            return static_cast<void>(std::memcpy(to, from, static_cast<size_t>(count) * rows * 2));
+        for (int32_t r = 0; r < rows; ++r, to += dst->width, from += src->width)
+            std::memcpy(to, from, static_cast<size_t>(count) * 2);
+        return;
+    }
     for (int32_t y = part.top; y < part.bottom; ++y) {
-        const int64_t sy = s.top + (sameSize ? (y - d.top) : (y - d.top) * sh / dh);
+        const int64_t sy = s.top + (y - d.top) * sh / dh;
         const uint16_t* srcRow = src->pixels.data() + sy * src->width;
         uint16_t* dstRow = dst->pixels.data() + static_cast<int64_t>(y) * dst->width;
-        if (sameSize) {
-            const uint16_t* from = srcRow + s.left + (part.left - d.left);
-            uint16_t* to = dstRow + part.left;
-            const int32_t count = part.right - part.left;
-            if (!keyed) std::memcpy(to, from, static_cast<size_t>(count) * 2);
-            else CopyKeyedRow(to, from, count, key);
-            continue;
-        }
         for (int32_t x = part.left; x < part.right; ++x) {
             const int64_t sx = s.left + (x - d.left) * sw / dw;
             const uint16_t p = srcRow[sx];
@@ -294,6 +341,7 @@ int32_t SurfaceHeight(const Surface* surface) { return surface ? surface->height
 bool LockSurface(Surface* surface, uint16_t** pixels, int32_t* pitchBytes, PixelFormat* format) {
     if (!surface || surface->locked || surface->pixels.empty()) return false;
     surface->locked = true;
+    surface->keyRunsValid = false;
     *pixels = surface->pixels.data();
     *pitchBytes = surface->width * 2;
     if (format) *format = FormatOf(surface->rgb555);
@@ -314,6 +362,7 @@ void SetSourceKey(Surface* surface, uint32_t key) {
     if (!surface) return;
     surface->hasKey = true;
     surface->key = static_cast<uint16_t>(key & 0xFFFF);
+    surface->keyRunsValid = false;
 }
 
 Clipper* CreateClipper(Display* display) {
