@@ -11,6 +11,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <unordered_map>
 
 #include "platform/platform_state.h"
 #include "platform/recorder.h"
@@ -52,9 +53,14 @@ bool ParseButtons(const std::string& word, uint8_t* out) {
     return !word.empty();
 }
 
+// Where each frame's entry is while the script is read: a recorded session of
+// hours has a million frames, too many to search one by one for every line.
+std::unordered_map<uint32_t, size_t> eventIndex;
+
 ScriptFrame& FrameEntry(uint32_t frame) {
-    for (ScriptFrame& f : state.events)
-        if (f.frame == frame) return f;
+    auto found = eventIndex.find(frame);
+    if (found != eventIndex.end()) return state.events[found->second];
+    eventIndex.emplace(frame, state.events.size());
     state.events.emplace_back();
     state.events.back().frame = frame;
     return state.events.back();
@@ -164,6 +170,7 @@ bool LoadScript(const char* path, ScriptError* error) {
             return false;
         }
     }
+    eventIndex.clear();
     std::sort(state.events.begin(), state.events.end(),
               [](const ScriptFrame& a, const ScriptFrame& b) { return a.frame < b.frame; });
     if (!framesGiven) state.frames = state.events.empty() ? 1 : state.events.back().frame + 1;
@@ -228,6 +235,9 @@ void FinishHeadlessRun() {
     FinishRecording(state.lastDrawnFrame);
 }
 
-void ResetScriptForTests() { state = HeadlessState(); }
+void ResetScriptForTests() {
+    state = HeadlessState();
+    eventIndex.clear();
+}
 
 }  // namespace plat
