@@ -57,6 +57,7 @@ TEST_F(SoundBankTest, ThePlayLastsItsLengthOnTheGameClock) {
 
 TEST_F(SoundBankTest, PlayingAgainRestartsFromTheBeginning) {
     SoundId id = LoadSoundEffect(File().c_str(), 0);
+    ASSERT_GE(id, 0);
     PlaySoundEffect(id, 0);
     plat::OverrideVirtualTick(1080);
     PlaySoundEffect(id, 0);

@@ -66,7 +66,7 @@ TEST(HighScoreFile, AnEightByteFileIsRewrittenAsFourAtTheEndOfAGame) {
     EXPECT_FALSE(fs::exists(dir / "hiscore.dat.new"));
 }
 
-TEST(HighScoreFile, AFolderInItsPlaceIsReadAsNoScoreAndSurvivesTheSave) {
+TEST(HighScoreFile, AFolderInItsPlaceIsReadAsNoScoreAndTheFailedSaveIsReported) {
     fs::path dir = CopyOfGameData("hiscore-folder");
     fs::create_directories(dir / "hiscore.dat" / "inside");
     HeadlessOptions options;
@@ -76,6 +76,8 @@ TEST(HighScoreFile, AFolderInItsPlaceIsReadAsNoScoreAndSurvivesTheSave) {
     EXPECT_EQ(r.at(2)["progress"]["topBodyCount"], 0);
     EXPECT_TRUE(fs::is_directory(dir / "hiscore.dat" / "inside"));
     EXPECT_FALSE(fs::exists(dir / "hiscore.dat.new"));
+    // The best could not be saved, and the player is told so.
+    EXPECT_EQ(r.last()["fatalMessages"], nlohmann::json({"FOPEN FAILED!"}));
 }
 
 // A data folder the game cannot write in. As root a read-only folder is still

@@ -150,6 +150,8 @@ TEST_F(HudTest, SaveCutShortByAFullDiskKeepsTheOldBest) {
     SaveHighScore();
     EXPECT_EQ(ReadFile("hiscore.dat"), std::string("\x07\x00\x00\x00", 4));
     EXPECT_FALSE(fs::exists(fs::symlink_status("hiscore.dat.new")));
+    ASSERT_EQ(fatalMessageCount, 1);
+    EXPECT_STREQ(fatalMessages[0], "FOPEN FAILED!");
 }
 
 TEST_F(HudTest, SaveThatCannotReplaceTheOldFileLeavesNoNewFileBehind) {
@@ -158,5 +160,7 @@ TEST_F(HudTest, SaveThatCannotReplaceTheOldFileLeavesNoNewFileBehind) {
     SaveHighScore();
     EXPECT_TRUE(fs::is_directory("hiscore.dat/inside"));
     EXPECT_FALSE(fs::exists("hiscore.dat.new"));
+    ASSERT_EQ(fatalMessageCount, 1);
+    EXPECT_STREQ(fatalMessages[0], "FOPEN FAILED!");
     fs::remove_all("hiscore.dat");
 }

@@ -86,6 +86,9 @@ void SaveHighScore() {
 
     std::error_code error;
     if (written) std::filesystem::rename(kHighScoreNewFile, kHighScoreFile, error);
-    // A save that did not complete leaves the old file as it was.
-    if (!written || error) std::filesystem::remove(kHighScoreNewFile, error);
+    if (written && !error) return;
+    // The old file stays as it was; the player is told the best was not saved,
+    // as when the file cannot be opened at all.
+    std::filesystem::remove(kHighScoreNewFile, error);
+    ReportFatalError("FOPEN FAILED!");
 }

@@ -85,12 +85,15 @@ uint32_t SurfaceKeyColor(plat::Surface* surface) {
 void SetSourceColorKey(plat::Surface* surface) { plat::SetSourceKey(surface, SurfaceKeyColor(surface)); }
 
 plat::Clipper* AttachClipList(plat::Surface* surface, const ScreenRect* rects, int32_t count) {
-    plat::Clipper* clipper = plat::CreateClipper(directDraw);
-    if (!clipper) return nullptr;
     plat::Rect list[8];
     if (count < 0 || count > 8) return nullptr;
+    plat::Clipper* clipper = plat::CreateClipper(directDraw);
+    if (!clipper) return nullptr;
     for (int32_t i = 0; i < count; ++i) list[i] = ToRect(rects[i]);
-    if (!plat::SetClipList(clipper, list, count) || !plat::AttachClipper(surface, clipper)) return nullptr;
+    if (!plat::SetClipList(clipper, list, count) || !plat::AttachClipper(surface, clipper)) {
+        plat::ReleaseClipper(clipper);
+        return nullptr;
+    }
     return clipper;
 }
 
