@@ -74,7 +74,7 @@ TEST(FatalSetupError, NoWindowAtAllExitsWithOneAndSaysWhy) {
 
 TEST(Script, MalformedLinesStopTheProgramBeforeStartUpNamingTheLine) {
     const char* bad[] = {"bogus", "at x dump", "step 14", "at 3 buttons Q", "seed -1",
-                         "at 0 dump", "clock 4294967296", "at 2 move 1", "frames", "at 2 esc now"};
+                         "at 0 dump", "clock 4294967296", "at 2 move 1", "frames", "at 2 esc now", "fail disk"};
     for (const char* line : bad) {
         HeadlessResult r = RunHeadless(std::string("# fine\nseed 5\n") + line + "\n");
         EXPECT_EQ(r.exitCode, 2) << line;

@@ -156,3 +156,19 @@ TEST(TicksCommand, MalformedTickLinesAreRefused) {
         EXPECT_TRUE(r.dumps.empty()) << line;
     }
 }
+
+// A session without a sound card or a soundfont replays without them too, so
+// that even the sound counts and the song come out the same.
+TEST(RecordReplay, SoundAndMusicThatFailedInTheSessionFailInTheReplay) {
+    for (const char* step : {"sound", "music", "soundfont"}) {
+        RecordedRun run = RecordAndReplay("seed 7\nautoplay\nat 400 dump\nframes 800\n",
+                                          {"--fail-step", step});
+        EXPECT_NE(run.recording.find(std::string("fail ") + step + "\n"), std::string::npos) << step;
+        ExpectSameDumps(run);
+        EXPECT_EQ(run.original.last()["currentSong"], -1) << step;
+    }
+    HeadlessResult r = RunHeadless("fail sound\nat 2 dump\n");
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_EQ(r.at(2)["currentSong"], -1);
+    for (const auto& count : r.at(2)["soundStarts"]) ASSERT_EQ(count, 0);
+}

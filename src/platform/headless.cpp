@@ -92,6 +92,12 @@ bool ParseLine(const std::string& raw, bool* framesGiven, const char** why) {
         }
         return true;
     }
+    if (w[0] == "fail") {
+        *why = "expects: fail sound|music|soundfont";
+        if (w.size() != 2 || (w[1] != "sound" && w[1] != "music" && w[1] != "soundfont")) return false;
+        state.failedSteps.push_back(w[1]);
+        return true;
+    }
     if (w[0] == "rgb555" || w[0] == "autoplay") {
         *why = "takes no argument";
         if (w.size() != 1) return false;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "platform/recorder.h"
 
 namespace plat {
 
@@ -85,11 +86,17 @@ bool IsStandardMidi(const std::vector<uint8_t>& bytes) {
 
 bool StartMidiSynth(int32_t rate) {
     if (synth) return true;
-    if (StepFails("music")) return false;
+    if (StepFails("music")) {
+        RecordFailedStep("music");
+        return false;
+    }
     for (int level = FLUID_PANIC; level <= FLUID_DBG; ++level)
         fluid_set_log_function(level, Silence, nullptr);
     settings = new_fluid_settings();
-    if (!settings) return false;
+    if (!settings) {
+        RecordFailedStep("music");
+        return false;
+    }
     // Songs are sequenced by the samples rendered, never by a timer thread.
     fluid_settings_setstr(settings, "player.timing-source", "sample");
     fluid_settings_setint(settings, "synth.lock-memory", 0);
@@ -100,14 +107,19 @@ bool StartMidiSynth(int32_t rate) {
     if (!synth) {
         delete_fluid_settings(settings);
         settings = nullptr;
+        RecordFailedStep("music");
         return false;
     }
     return true;
 }
 
 bool LoadMidiSoundfont() {
-    if (!synth || StepFails("soundfont")) return false;
+    if (!synth) return false;
     if (soundfontLoaded) return true;
+    if (StepFails("soundfont")) {
+        RecordFailedStep("soundfont");
+        return false;
+    }
     const char* named = std::getenv("SDL_SOUNDFONTS");
     std::string list = named && *named ? named : kPackagedSoundfont;
     LoadSamplesOnOneThread();
@@ -120,6 +132,7 @@ bool LoadMidiSoundfont() {
             soundfontLoaded = true;
         from = to + 1;
     }
+    if (!soundfontLoaded) RecordFailedStep("soundfont");
     return soundfontLoaded;
 }
 

@@ -20,7 +20,11 @@ const LaunchOptions& Options() { return launchOptions; }
 bool IsHeadless() { return launchOptions.headless; }
 
 bool StepFails(const char* stepName) {
-    return launchOptions.failStep && std::strcmp(launchOptions.failStep, stepName) == 0;
+    if (launchOptions.failStep && std::strcmp(launchOptions.failStep, stepName) == 0) return true;
+    if (!launchOptions.headless) return false;
+    for (const std::string& failed : Headless().failedSteps)
+        if (failed == stepName) return true;
+    return false;
 }
 
 bool StartPlatform(const LaunchOptions& options, const char** whyNot) {

@@ -34,6 +34,7 @@ struct HeadlessState {
     uint32_t frames = 0;
     bool rgb555 = false;
     bool autoplay = false;
+    std::vector<std::string> failedSteps;  // `fail NAME`: as in the recorded session
     std::vector<ScriptFrame> events;  // sorted by frame, one entry per frame named
 
     uint32_t frame = 0;            // the pass now running

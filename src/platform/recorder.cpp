@@ -73,6 +73,10 @@ void RecordMouseReading(const MouseReading& reading) {
 
 void RecordEscape() { rec.esc = true; }
 
+void RecordFailedStep(const char* stepName) {
+    if (rec.file) std::fprintf(rec.file, "fail %s\n", stepName);
+}
+
 void EndRecordedFrame(uint32_t frame, bool dumped) {
     if (!rec.file) return;
     WriteTicks(frame);

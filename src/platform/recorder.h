@@ -17,6 +17,9 @@ void RecordSeed(uint32_t seed);
 void RecordTickRead(uint32_t tick);
 void RecordMouseReading(const MouseReading& reading);
 void RecordEscape();
+// A sound or music step that failed in this session (no sound card, no
+// soundfont), so that the replay goes without it too.
+void RecordFailedStep(const char* stepName);
 // After each pass of the loop: writes that frame's lines. `dumped` passes an
 // `at F dump` of the script on, so that the replay dumps the same frames.
 void EndRecordedFrame(uint32_t frame, bool dumped);

@@ -9,6 +9,7 @@
 
 #include "platform/clock.h"
 #include "platform/platform.h"
+#include "platform/recorder.h"
 
 namespace plat {
 
@@ -143,10 +144,12 @@ SoundDevice* OpenSoundDevice() {
         ++device.refs;
         return &device;
     }
-    if (StepFails("sound")) return nullptr;
     device = SoundDevice{};
     device.isVirtual = IsHeadless();
-    if (!device.isVirtual && !OpenRealOutput()) return nullptr;
+    if (StepFails("sound") || (!device.isVirtual && !OpenRealOutput())) {
+        RecordFailedStep("sound");
+        return nullptr;
+    }
     device.refs = 1;
     return &device;
 }
