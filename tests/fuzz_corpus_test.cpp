@@ -21,7 +21,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const fs::path kCorpus = fs::path(LOPSTRIKE_FIXTURES) / ".." / ".." / "fuzz" / "corpus";
+const fs::path kCorpus = fs::path(LOPSTRIKE_SOURCE_DIR) / "fuzz" / "corpus";
 
 std::vector<fs::path> Inputs(const char* target) {
     std::vector<fs::path> files;
