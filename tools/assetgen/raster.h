@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+inline constexpr float kPi = 3.14159265f;
+
 struct Rgb {
     uint8_t r, g, b;
 };

@@ -7,7 +7,6 @@
 #include "sprites.h"
 
 namespace {
-const float kPi = 3.14159265f;
 
 Rgb Lerp3(Rgb a, Rgb b, Rgb c, float t) { return t < 0.5f ? MixRgb(a, b, t * 2) : MixRgb(b, c, t * 2 - 1); }
 

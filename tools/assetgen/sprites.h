@@ -5,6 +5,13 @@
 
 #include "assets.h"
 
+// Colours the parachutes and the crate share wherever they are drawn.
+inline constexpr Rgb kRed{222, 52, 44};
+inline constexpr Rgb kCloth{248, 242, 228};
+inline constexpr Rgb kCord{70, 64, 72};
+inline constexpr Rgb kWood{204, 148, 84};
+inline constexpr Rgb kWoodDark{146, 96, 50};
+
 // Stamps a picture at (left, top) of the sheet and records its rectangle.
 void PlaceSprite(Image& sheet, std::vector<SheetEntry>& entries, const std::string& name, int left, int top,
                  const Image& img);

@@ -8,7 +8,6 @@
 using namespace art;
 
 namespace {
-const float kPi = 3.14159265f;
 
 // Hanging under the harness: a pendulum about the strap anchors, legs lagging behind.
 Image Hanging(int k) {

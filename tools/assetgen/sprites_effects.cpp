@@ -9,12 +9,6 @@
 using namespace art;
 
 namespace {
-const float kPi = 3.14159265f;
-constexpr Rgb kRed{222, 52, 44};
-constexpr Rgb kCloth{248, 242, 228};
-constexpr Rgb kCord{70, 64, 72};
-constexpr Rgb kWood{204, 148, 84};
-constexpr Rgb kWoodDark{146, 96, 50};
 constexpr Rgb kSmoke{226, 226, 232};
 constexpr Rgb kFlash{255, 252, 220};
 constexpr Rgb kYellow{255, 220, 70};

@@ -7,12 +7,6 @@
 using namespace art;
 
 namespace {
-const float kPi = 3.14159265f;
-constexpr Rgb kRed{222, 52, 44};
-constexpr Rgb kCloth{248, 242, 228};
-constexpr Rgb kCord{70, 64, 72};
-constexpr Rgb kWood{204, 148, 84};
-constexpr Rgb kWoodDark{146, 96, 50};
 constexpr Rgb kSteel{96, 108, 126};
 constexpr Rgb kBrass{236, 190, 72};
 constexpr Rgb kCopper{204, 118, 62};

@@ -4,7 +4,6 @@
 #include <cmath>
 
 namespace {
-const float kPi = 3.14159265f;
 
 // Each part is rendered alone and scaled to its peak, so mixes are set by `amp`.
 void MixIn(Sound& snd, int first, std::vector<float>& part, float amp) {
