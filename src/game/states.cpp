@@ -38,9 +38,19 @@ void DrawCentred(int32_t length, int32_t y) {
     DrawFontText(textBuffer, CenteredTextX(length), y, length);
 }
 
-void UpdateAndDraw(EffectPool& pool) {
-    UpdateEffectPool(pool);
-    DrawEffectPool(pool);
+// The effect pools in their drawing order: those under the crate and the
+// pickup, and those over them. The GameOver screen runs both, in turn.
+EffectPool* const kEffectsUnderCrate[] = {&FallingChuteEffect, &ShreddedChuteEffect, &LandingEffect,
+                                          &BunnyDeathEffect,   &ShotgunKillEffect,   &SplatEffect};
+EffectPool* const kEffectsOverCrate[] = {&CrateBurstEffect, &BulletImpactEffect, &HitMarkerEffect,
+                                         &PuffEffect, &ShotgunBlastEffect};
+
+template <size_t N>
+void UpdateAndDraw(EffectPool* const (&pools)[N]) {
+    for (EffectPool* pool : pools) {
+        UpdateEffectPool(*pool);
+        DrawEffectPool(*pool);
+    }
 }
 
 }  // namespace
@@ -77,21 +87,12 @@ void RunPlayingFrame() {
     DrawBunnyParachutes();
     MoveCrateParachute();
     DrawCrateParachute();
-    UpdateAndDraw(FallingChuteEffect);
-    UpdateAndDraw(ShreddedChuteEffect);
-    UpdateAndDraw(LandingEffect);
-    UpdateAndDraw(BunnyDeathEffect);
-    UpdateAndDraw(ShotgunKillEffect);
-    UpdateAndDraw(SplatEffect);
+    UpdateAndDraw(kEffectsUnderCrate);
     UpdateCrate();
     DrawCrate();
     UpdatePickup();
     DrawPickup();
-    UpdateAndDraw(CrateBurstEffect);
-    UpdateAndDraw(BulletImpactEffect);
-    UpdateAndDraw(HitMarkerEffect);
-    UpdateAndDraw(PuffEffect);
-    UpdateAndDraw(ShotgunBlastEffect);
+    UpdateAndDraw(kEffectsOverCrate);
     UpdateMouse();
     DrawHud();
     UpdateWeapons();
@@ -154,17 +155,8 @@ void RunGameOverFrame() {
     DrawBackground();
     MoveParticles();
     DrawParticles();
-    UpdateAndDraw(FallingChuteEffect);
-    UpdateAndDraw(ShreddedChuteEffect);
-    UpdateAndDraw(LandingEffect);
-    UpdateAndDraw(BunnyDeathEffect);
-    UpdateAndDraw(ShotgunKillEffect);
-    UpdateAndDraw(SplatEffect);
-    UpdateAndDraw(CrateBurstEffect);
-    UpdateAndDraw(BulletImpactEffect);
-    UpdateAndDraw(HitMarkerEffect);
-    UpdateAndDraw(PuffEffect);
-    UpdateAndDraw(ShotgunBlastEffect);
+    UpdateAndDraw(kEffectsUnderCrate);
+    UpdateAndDraw(kEffectsOverCrate);
 
     double hitRate = HitRate();
 
