@@ -1,0 +1,110 @@
+// Reading pictures from BMP files and writing screenshots.
+#include <SDL.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "platform/display_objects.h"
+
+namespace plat {
+
+namespace {
+
+// A damaged header can make SDL's reader ask for gigabytes (an RLE picture can
+// even describe them in a few bytes), so pictures wider or taller than this
+// are refused before it reads them. The game's own are 640x480 at most.
+constexpr int64_t kMaxBitmapSide = 4096;
+
+uint32_t Le32(const uint8_t* p) {
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+
+bool BitmapSizeIsSane(const char* path) {
+    FILE* f = std::fopen(path, "rb");
+    if (!f) return false;
+    uint8_t h[26];
+    const size_t got = std::fread(h, 1, sizeof h, f);
+    std::fclose(f);
+    if (got < 22 || h[0] != 'B' || h[1] != 'M') return false;
+    int64_t w = 0, ht = 0;
+    if (Le32(h + 14) == 12) {  // the old OS/2 header: 16-bit sizes
+        w = h[18] | h[19] << 8;
+        ht = h[20] | h[21] << 8;
+    } else {
+        if (got < 26) return false;
+        w = static_cast<int32_t>(Le32(h + 18));
+        ht = static_cast<int32_t>(Le32(h + 22));  // negative: stored top-down
+    }
+    return std::llabs(w) <= kMaxBitmapSide && std::llabs(ht) <= kMaxBitmapSide;
+}
+
+}  // namespace
+
+Surface* LoadBitmapFile(Display* display, const char* path, int32_t width, int32_t height) {
+    if (!display || !BitmapSizeIsSane(path)) return nullptr;
+    SDL_Surface* bmp = SDL_LoadBMP(path);
+    if (!bmp) return nullptr;
+    SDL_Surface* converted = SDL_ConvertSurfaceFormat(
+        bmp, display->rgb555 ? SDL_PIXELFORMAT_RGB555 : SDL_PIXELFORMAT_RGB565, 0);
+    SDL_FreeSurface(bmp);
+    if (!converted) return nullptr;
+    Surface* s = NewSurface(display, width, height);
+    if (s && SDL_LockSurface(converted) == 0) {
+        // Scaled to the asked size by nearest pixel.
+        const int64_t bw = converted->w, bh = converted->h;
+        for (int32_t y = 0; y < height; ++y) {
+            const int64_t sy = y * bh / height;
+            const uint16_t* row = reinterpret_cast<const uint16_t*>(
+                static_cast<const uint8_t*>(converted->pixels) + sy * converted->pitch);
+            for (int32_t x = 0; x < width; ++x) s->pixels[static_cast<size_t>(y) * width + x] = row[x * bw / width];
+        }
+        SDL_UnlockSurface(converted);
+    }
+    SDL_FreeSurface(converted);
+    return s;
+}
+
+bool WriteSurfaceBmp(Surface* surface, const char* path) {
+    if (!surface || surface->pixels.empty()) return false;
+    FILE* f = std::fopen(path, "wb");
+    if (!f) return false;
+    const int32_t w = surface->width, h = surface->height;
+    const int32_t rowBytes = (w * 3 + 3) & ~3;
+    const uint32_t dataSize = static_cast<uint32_t>(rowBytes) * h;
+    uint8_t header[54] = {'B', 'M'};
+    auto put32 = [&](int at, uint32_t v) {
+        for (int i = 0; i < 4; ++i) header[at + i] = static_cast<uint8_t>(v >> (8 * i));
+    };
+    put32(2, 54 + dataSize);
+    put32(10, 54);
+    put32(14, 40);
+    put32(18, static_cast<uint32_t>(w));
+    put32(22, static_cast<uint32_t>(h));
+    header[26] = 1;
+    header[28] = 24;
+    put32(34, dataSize);
+    std::fwrite(header, 1, sizeof header, f);
+    std::vector<uint8_t> row(static_cast<size_t>(rowBytes), 0);
+    for (int32_t y = h - 1; y >= 0; --y) {
+        for (int32_t x = 0; x < w; ++x) {
+            const uint16_t p = surface->pixels[static_cast<size_t>(y) * w + x];
+            uint8_t r, g, b;
+            if (surface->rgb555) {
+                r = static_cast<uint8_t>(((p >> 10) & 31) * 255 / 31);
+                g = static_cast<uint8_t>(((p >> 5) & 31) * 255 / 31);
+            } else {
+                r = static_cast<uint8_t>(((p >> 11) & 31) * 255 / 31);
+                g = static_cast<uint8_t>(((p >> 5) & 63) * 255 / 63);
+            }
+            b = static_cast<uint8_t>((p & 31) * 255 / 31);
+            row[x * 3] = b;
+            row[x * 3 + 1] = g;
+            row[x * 3 + 2] = r;
+        }
+        std::fwrite(row.data(), 1, row.size(), f);
+    }
+    return std::fclose(f) == 0;
+}
+
+}  // namespace plat
