@@ -46,6 +46,20 @@ __attribute__((target("avx2"))) void CopyKeyedRectWide(uint16_t* to, int32_t toS
                                                        const uint8_t* runs, int32_t count,
                                                        int32_t rows, uint16_t key) {
     const __m256i k = _mm256_set1_epi16(static_cast<short>(key));
+    if (count == 32) {
+        // Most pictures are 32 wide: two blends a row and nothing else.
+        for (int32_t r = 0; r < rows; ++r, to += toStride, from += fromStride, runs += fromStride) {
+            if (runs[0] >= 32) continue;  // a clear row
+            const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from));
+            const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + 16));
+            const __m256i oldA = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(to));
+            const __m256i oldB = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(to + 16));
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(to), _mm256_blendv_epi8(a, oldA, _mm256_cmpeq_epi16(a, k)));
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + 16),
+                                _mm256_blendv_epi8(b, oldB, _mm256_cmpeq_epi16(b, k)));
+        }
+        return;
+    }
     const bool ragged = count % 16 != 0;
     for (int32_t r = 0; r < rows; ++r, to += toStride, from += fromStride, runs += fromStride) {
         if (runs[0] >= count) continue;  // a clear row
