@@ -180,11 +180,31 @@ bool Blit(Surface* dst, const Rect* dstRect, Surface* src, const Rect* srcRect, 
     return true;
 }
 
+#if defined(LOPSTRIKE_AVX2)
+__attribute__((target("avx2"))) void FillWide(uint16_t* p, size_t n, uint16_t value) {
+    const __m256i v = _mm256_set1_epi16(static_cast<short>(value));
+    size_t i = 0;
+    for (; i + 64 <= n; i += 64) {
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(p + i), v);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(p + i + 16), v);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(p + i + 32), v);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(p + i + 48), v);
+    }
+    for (; i < n; ++i) p[i] = value;
+}
+#endif
+
 bool FillSurface(Surface* dst, uint32_t color) {
     if (!dst || dst->locked) return false;
     const uint16_t value = static_cast<uint16_t>(color & 0xFFFF);
     uint16_t* p = dst->pixels.data();
     const size_t n = dst->pixels.size();
+#if defined(LOPSTRIKE_AVX2)
+    if (hasAvx2) {
+        FillWide(p, n, value);
+        return true;
+    }
+#endif
     size_t i = 0;
 #if defined(__SSE2__)
     const __m128i v = _mm_set1_epi16(static_cast<short>(value));
