@@ -20,22 +20,7 @@ constexpr int kStep = 16;
 std::string SweepScript(const std::string& dumps) {
     std::string s = "seed " + std::to_string(kSeed) + "\nframes " + std::to_string(kFrames) +
                     "\nat 2 buttons L\n";
-    const int rows[] = {300, 330, 360, 390, 420, 390, 360, 330};
-    int x = 320, y = 240, dx = 16, row = 0;
-    for (int f = 3; f <= kFrames; ++f) {
-        int nx = x + dx;
-        if (nx > 620 || nx < 20) {
-            dx = -dx;
-            nx = x + dx;
-            row = (row + 1) % 8;
-        }
-        s += "at " + std::to_string(f) + " move " + std::to_string(nx - x) + " " +
-             std::to_string(rows[row] - y) + "\n";
-        x = nx;
-        y = rows[row];
-        if (f % 90 == 0) s += "at " + std::to_string(f) + " buttons LR\n";
-        if (f % 90 == 2) s += "at " + std::to_string(f) + " buttons L\n";
-    }
+    s += SweepLines(kFrames, {300, 330, 360, 390, 420, 390, 360, 330}, 16, 2);
     return s + dumps;
 }
 

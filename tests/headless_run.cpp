@@ -69,6 +69,27 @@ std::string ReadFile(const fs::path& path) {
     return s.str();
 }
 
+std::string SweepLines(int lastFrame, const std::vector<int>& rows, int dx, int release) {
+    std::string s;
+    int x = 320, y = 240;
+    size_t row = 0;
+    for (int f = 3; f <= lastFrame; ++f) {
+        int nx = x + dx;
+        if (nx > 620 || nx < 20) {
+            dx = -dx;
+            nx = x + dx;
+            row = (row + 1) % rows.size();
+        }
+        s += "at " + std::to_string(f) + " move " + std::to_string(nx - x) + " " +
+             std::to_string(rows[row] - y) + "\n";
+        x = nx;
+        y = rows[row];
+        if (f % 90 == 0) s += "at " + std::to_string(f) + " buttons LR\n";
+        if (f % 90 == release) s += "at " + std::to_string(f) + " buttons L\n";
+    }
+    return s;
+}
+
 HeadlessResult RunHeadless(const std::string& script, const HeadlessOptions& options) {
     fs::path work = MakeTempDir("run");
     fs::path dataDir = options.dataDir.empty() ? CopyOfGameData("data") : options.dataDir;

@@ -28,4 +28,10 @@ std::filesystem::path CopyOfGameData(const std::string& tag);
 void WriteFile(const std::filesystem::path& path, const std::string& bytes);
 std::string ReadFile(const std::filesystem::path& path);
 
+// Script lines for frames 3 to lastFrame that sweep the crosshair from the
+// centre across the screen, dx pixels a frame, moving to the next of `rows` at
+// each edge, and press the right button beside the left one every 90 frames,
+// letting it go `release` frames later.
+std::string SweepLines(int lastFrame, const std::vector<int>& rows, int dx, int release);
+
 HeadlessResult RunHeadless(const std::string& script, const HeadlessOptions& options = {});

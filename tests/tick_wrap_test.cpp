@@ -29,22 +29,7 @@ std::string GameScript(uint32_t clock, const std::string& dumps) {
     std::string s = "seed " + std::to_string(kSeed) + "\nclock " + std::to_string(clock) +
                     "\nstep " + std::to_string(kStep) + "\nframes " + std::to_string(kFrames) +
                     "\nat 2 buttons L\n";
-    const int rows[] = {300, 340, 380, 420, 380, 340};
-    int x = 320, y = 240, dx = 18, row = 0;
-    for (int f = 3; f <= kFrames; ++f) {
-        int nx = x + dx;
-        if (nx > 620 || nx < 20) {
-            dx = -dx;
-            nx = x + dx;
-            row = (row + 1) % 6;
-        }
-        s += "at " + std::to_string(f) + " move " + std::to_string(nx - x) + " " +
-             std::to_string(rows[row] - y) + "\n";
-        x = nx;
-        y = rows[row];
-        if (f % 90 == 0) s += "at " + std::to_string(f) + " buttons LR\n";
-        if (f % 90 == 3) s += "at " + std::to_string(f) + " buttons L\n";
-    }
+    s += SweepLines(kFrames, {300, 340, 380, 420, 380, 340}, 18, 3);
     return s + dumps;
 }
 
