@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <string>
 #include <system_error>
 
 #include "app/app.h"
@@ -10,12 +11,9 @@
 #include "graphics/display.h"
 #include "graphics/font.h"
 
-namespace {
+const char* highScoreFile = "hiscore.dat";
 
-const char kHighScoreFile[] = "hiscore.dat";
-// The new best is written here first and then renamed over the old file, so a
-// crash or a full disk mid-save never loses the stored best.
-const char kHighScoreNewFile[] = "hiscore.dat.new";
+namespace {
 
 void DrawIcon(int32_t srcLeft, int32_t dstLeft) {
     blitSource = ScreenRect{srcLeft, 232, srcLeft + 32, 264};
@@ -61,7 +59,7 @@ void DrawHud() {
 }
 
 void LoadHighScore() {
-    std::FILE* f = std::fopen(kHighScoreFile, "rb");
+    std::FILE* f = std::fopen(highScoreFile, "rb");
     if (!f) return;
     // A short file fills only the low-order bytes it has.
     unsigned char bytes[4] = {0, 0, 0, 0};
@@ -73,7 +71,10 @@ void LoadHighScore() {
 }
 
 void SaveHighScore() {
-    std::FILE* f = std::fopen(kHighScoreNewFile, "wb");
+    // The new best is written beside the file first and then renamed over it,
+    // so a crash or a full disk mid-save never loses the stored best.
+    const std::string newFile = std::string(highScoreFile) + ".new";
+    std::FILE* f = std::fopen(newFile.c_str(), "wb");
     if (!f) {
         ReportFatalError("FOPEN FAILED!");
         return;
@@ -85,10 +86,10 @@ void SaveHighScore() {
     written = (std::fclose(f) == 0) && written;
 
     std::error_code error;
-    if (written) std::filesystem::rename(kHighScoreNewFile, kHighScoreFile, error);
+    if (written) std::filesystem::rename(newFile, highScoreFile, error);
     if (written && !error) return;
     // The old file stays as it was; the player is told the best was not saved,
     // as when the file cannot be opened at all.
-    std::filesystem::remove(kHighScoreNewFile, error);
+    std::filesystem::remove(newFile, error);
     ReportFatalError("FOPEN FAILED!");
 }

@@ -2,6 +2,10 @@
 #pragma once
 #include <cstdint>
 
+// Where the best body count is kept: "hiscore.dat" in the current folder
+// unless start-up chose another place.
+extern const char* highScoreFile;
+
 void DrawHud();
 void LoadHighScore();
 void SaveHighScore();
