@@ -1,25 +1,37 @@
 # The two everyday commands: `make play` and `make test`. Both install what is
-# missing first, so they work on a fresh Debian 12 machine.
+# missing first, so they work on a fresh Debian 12 machine; `make play` only
+# what the game needs, `make test` the test tools and libraries too.
 BUILD ?= build
 ASAN_BUILD ?= build-asan
 JOBS ?= $(shell nproc)
 
-.PHONY: deps build asan-build play test bench fuzz soak clean
+CONFIGURE = cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+
+.PHONY: deps test-deps game build asan-build play test bench fuzz soak clean
 
 deps:
-	@./tools/install-deps.sh
+	@./tools/install-deps.sh play
 
-build: deps
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+test-deps:
+	@./tools/install-deps.sh test
+
+# The game and its data folder, nothing else.
+game: deps
+	$(CONFIGURE)
+	cmake --build $(BUILD) -j$(JOBS) --target lopstrike game_data
+
+# Everything: the game, its data, the tests and the benchmarks.
+build: test-deps
+	$(CONFIGURE)
 	cmake --build $(BUILD) -j$(JOBS)
 
-asan-build: deps
+asan-build: test-deps
 	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLOPSTRIKE_SANITIZE=ON >/dev/null
 	cmake --build $(ASAN_BUILD) -j$(JOBS)
 
 # The game runs in the generated data folder, so hiscore.dat lands beside the
 # data and survives rebuilds.
-play: build
+play: game
 	cd $(BUILD)/data && ../lopstrike $(ARGS)
 
 # Every test, then every test again built with AddressSanitizer and
@@ -32,7 +44,7 @@ test: build asan-build
 bench: build
 	./tools/run-bench.sh $(BUILD)
 
-fuzz: deps
+fuzz: test-deps
 	./tools/run-fuzz.sh
 
 soak: deps

@@ -1,8 +1,16 @@
 #!/bin/sh
-# Installs the Debian packages the build and the tests need, only those missing.
+# Installs the Debian packages the game needs, only those missing.
+#   install-deps.sh        what building and playing the game needs
+#   install-deps.sh test   that, and what the tests, benchmarks and fuzzing add
 set -e
-packages="cmake g++ make pkg-config libsdl2-dev libsdl2-mixer-dev libfluidsynth-dev \
-timgm6mb-soundfont libgtest-dev libbenchmark-dev nlohmann-json3-dev clang libclang-rt-14-dev"
+play="cmake g++ make pkg-config libsdl2-dev libsdl2-mixer-dev libfluidsynth-dev timgm6mb-soundfont"
+test="libgtest-dev libbenchmark-dev nlohmann-json3-dev clang libclang-rt-14-dev \
+desktop-file-utils appstream"
+case "${1:-play}" in
+  play) packages="$play" ;;
+  test) packages="$play $test" ;;
+  *) echo "usage: $0 [play|test]" >&2; exit 2 ;;
+esac
 missing=""
 for p in $packages; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then

@@ -1,0 +1,109 @@
+// What `make play` needs from a fresh machine: the Debian packages for the
+// game alone, and a configure that succeeds without the test libraries.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <set>
+#include <sstream>
+#include <string>
+
+#include "headless_run.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+int Shell(const std::string& command) {
+    const int status = std::system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+std::string Quote(const fs::path& p) { return "'" + p.string() + "'"; }
+
+const std::set<std::string> kTestOnly = {"libgtest-dev", "libbenchmark-dev", "nlohmann-json3-dev", "clang",
+                                         "libclang-rt-14-dev"};
+const std::set<std::string> kGame = {"cmake", "g++", "make", "pkg-config", "libsdl2-dev", "libsdl2-mixer-dev",
+                                     "libfluidsynth-dev", "timgm6mb-soundfont"};
+
+struct DepsRun {
+    int exitCode = -1;
+    std::set<std::string> installed;  // what apt-get was asked to install
+    bool aptCalled = false;
+};
+
+// Runs the install script with stand-ins for dpkg-query, apt-get and sudo:
+// dpkg-query answers that every package is (or none is) installed, apt-get
+// only notes what it was asked for.
+DepsRun RunInstallDeps(const std::string& argument, bool allInstalled) {
+    const fs::path dir = MakeTempDir("deps"), bin = dir / "bin", log = dir / "apt.log";
+    fs::create_directories(bin);
+    WriteFile(bin / "dpkg-query", allInstalled ? "#!/bin/sh\nprintf 'install ok installed'\n"
+                                               : "#!/bin/sh\nexit 1\n");
+    WriteFile(bin / "apt-get", "#!/bin/sh\necho \"$@\" >>" + Quote(log) + "\n");
+    WriteFile(bin / "sudo", "#!/bin/sh\nexec \"$@\"\n");
+    for (const char* tool : {"dpkg-query", "apt-get", "sudo"})
+        fs::permissions(bin / tool, fs::perms::owner_all);
+    const std::string command = "PATH=" + Quote(bin) + ":\"$PATH\" " +
+                                Quote(fs::path(LOPSTRIKE_SOURCE_DIR) / "tools/install-deps.sh") + " " + argument +
+                                " >/dev/null 2>&1";
+    DepsRun run;
+    run.exitCode = Shell(command);
+    run.aptCalled = fs::exists(log);
+    std::istringstream lines(ReadFile(log));
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream words(line);
+        std::string word;
+        bool afterInstall = false;
+        while (words >> word) {
+            if (afterInstall && word[0] != '-') run.installed.insert(word);
+            if (word == "install") afterInstall = true;
+        }
+    }
+    return run;
+}
+
+}  // namespace
+
+TEST(BuildSetup, PlayingInstallsTheGamesPackagesAndNoTestTools) {
+    const DepsRun play = RunInstallDeps("play", false);
+    ASSERT_EQ(play.exitCode, 0);
+    for (const std::string& p : kGame) EXPECT_EQ(play.installed.count(p), 1u) << p;
+    for (const std::string& p : kTestOnly) EXPECT_EQ(play.installed.count(p), 0u) << p;
+
+    const DepsRun tests = RunInstallDeps("test", false);
+    ASSERT_EQ(tests.exitCode, 0);
+    for (const std::string& p : kGame) EXPECT_EQ(tests.installed.count(p), 1u) << p;
+    for (const std::string& p : kTestOnly) EXPECT_EQ(tests.installed.count(p), 1u) << p;
+    for (const char* p : {"desktop-file-utils", "appstream"}) EXPECT_EQ(tests.installed.count(p), 1u) << p;
+}
+
+TEST(BuildSetup, NothingMissingMeansNoAptAndAStrangeArgumentIsRefused) {
+    for (const char* argument : {"play", "test", ""}) {
+        const DepsRun run = RunInstallDeps(argument, true);
+        EXPECT_EQ(run.exitCode, 0) << argument;
+        EXPECT_FALSE(run.aptCalled) << argument;
+    }
+    const DepsRun bad = RunInstallDeps("--everything", false);
+    EXPECT_EQ(bad.exitCode, 2);
+    EXPECT_FALSE(bad.aptCalled);
+}
+
+TEST(BuildSetup, ConfigureWithoutTheTestLibrariesStillMakesTheGame) {
+    const fs::path dir = MakeTempDir("configure");
+    const fs::path log = dir / "log.txt";
+    const std::string configure = "cmake -S " + Quote(LOPSTRIKE_SOURCE_DIR) + " -B " + Quote(dir / "build") +
+                                  " -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON"
+                                  " -DCMAKE_DISABLE_FIND_PACKAGE_nlohmann_json=ON"
+                                  " -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON >" +
+                                  Quote(log) + " 2>&1";
+    ASSERT_EQ(Shell(configure), 0) << ReadFile(log);
+    ASSERT_EQ(Shell("cmake --build " + Quote(dir / "build") + " --target help >" + Quote(log) + " 2>&1"), 0);
+    std::set<std::string> targets;
+    std::istringstream lines(ReadFile(log));
+    for (std::string line; std::getline(lines, line);)
+        if (line.rfind("... ", 0) == 0) targets.insert(line.substr(4, line.find(' ', 4) - 4));
+    for (const char* t : {"lopstrike", "game_data"}) EXPECT_EQ(targets.count(t), 1u) << t;
+    for (const char* t : {"unit_tests", "lopstrike_bench"}) EXPECT_EQ(targets.count(t), 0u) << t;
+}
