@@ -20,7 +20,7 @@ game: deps
 	$(CONFIGURE)
 	cmake --build $(BUILD) -j$(JOBS) --target lopstrike game_data
 
-# Everything: the game, its data, the tests and the benchmarks.
+# Everything: the game, its data, the icons, the tests and the benchmarks.
 build: test-deps
 	$(CONFIGURE)
 	cmake --build $(BUILD) -j$(JOBS)

@@ -25,3 +25,5 @@ Image PaintBackground();
 bool WriteSounds(const std::string& dir);
 bool WriteSongs(const std::string& dir);
 bool WriteContactSheet(const std::string& path);
+// The desktop icon at every size, as DIR/lopstrike-SIZE.png.
+bool WriteIcons(const std::string& dir);

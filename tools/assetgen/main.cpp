@@ -1,6 +1,7 @@
 // Writes the game's data folder: pictures, sounds and songs, all made here from source.
 //   assetgen DIR                      gfx/, sfx/ and music/ under DIR
 //   assetgen --contact-sheet OUT.bmp  every sprite at 3x with its name, for review
+//   assetgen --icons DIR              the desktop icon as DIR/lopstrike-SIZE.png
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -22,8 +23,15 @@ int main(int argc, char** argv) {
         }
         return 0;
     }
+    if (argc == 3 && std::strcmp(argv[1], "--icons") == 0) {
+        std::error_code ec;
+        std::filesystem::create_directories(argv[2], ec);
+        if (WriteIcons(argv[2])) return 0;
+        std::fprintf(stderr, "assetgen: cannot write the icons in %s\n", argv[2]);
+        return 1;
+    }
     if (argc != 2) {
-        std::fprintf(stderr, "usage: assetgen DIR | assetgen --contact-sheet OUT.bmp\n");
+        std::fprintf(stderr, "usage: assetgen DIR | assetgen --contact-sheet OUT.bmp | assetgen --icons DIR\n");
         return 2;
     }
     std::string dir = argv[1];

@@ -1,0 +1,14 @@
+// The desktop icon: a bunny under a parachute, painted at each icon size.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "raster.h"
+
+// The sizes the icon is written at, in pixels square.
+inline constexpr int kIconSizes[] = {64, 128, 256};
+
+Image PaintIcon(int size);
+std::vector<uint8_t> EncodePng(const Image& img);
+bool WritePng(const std::string& path, const Image& img);
