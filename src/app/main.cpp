@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "app/application.h"
+#include "app/data_folder.h"
 #include "platform/headless.h"
 #include "platform/recorder.h"
 
@@ -38,6 +39,7 @@ int main(int argc, char** argv) {
     }
     if (options.headless && options.replayPath) return Usage();
     if (options.headless && !options.scriptPath) return Usage();
+    ChooseDataFolder(&options);
     const char* script = options.headless ? options.scriptPath : options.replayPath;
     if (script) {
         plat::ScriptError error;
