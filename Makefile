@@ -4,10 +4,11 @@
 BUILD ?= build
 ASAN_BUILD ?= build-asan
 JOBS ?= $(shell nproc)
+PREFIX ?= /usr/local
 
 CONFIGURE = cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 
-.PHONY: deps test-deps game build asan-build play test bench fuzz soak clean
+.PHONY: deps test-deps game build asan-build play test install uninstall bench fuzz soak clean
 
 deps:
 	@./tools/install-deps.sh play
@@ -40,6 +41,18 @@ test: build asan-build
 	cd $(BUILD) && ctest --output-on-failure -j$(JOBS)
 	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
 	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ctest --output-on-failure -j$(JOBS)
+
+# Configures only a missing build folder, so that `sudo make install` after a
+# build of one's own rewrites nothing in it. The list of what was installed is
+# kept in the prefix (see cmake/LopstrikeInstall.cmake), not in the build.
+install: deps
+	@test -f $(BUILD)/CMakeCache.txt || $(CONFIGURE)
+	cmake --build $(BUILD) -j$(JOBS) --target lopstrike game_data game_icons
+	cmake --install $(BUILD) --prefix $(PREFIX)
+	@rm -f $(BUILD)/install_manifest.txt
+
+uninstall:
+	cmake -DPREFIX=$(PREFIX) -P cmake/Uninstall.cmake
 
 bench: build
 	./tools/run-bench.sh $(BUILD)

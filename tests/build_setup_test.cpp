@@ -104,6 +104,6 @@ TEST(BuildSetup, ConfigureWithoutTheTestLibrariesStillMakesTheGame) {
     std::istringstream lines(ReadFile(log));
     for (std::string line; std::getline(lines, line);)
         if (line.rfind("... ", 0) == 0) targets.insert(line.substr(4, line.find(' ', 4) - 4));
-    for (const char* t : {"lopstrike", "game_data", "game_icons"}) EXPECT_EQ(targets.count(t), 1u) << t;
+    for (const char* t : {"lopstrike", "game_data", "game_icons", "install"}) EXPECT_EQ(targets.count(t), 1u) << t;
     for (const char* t : {"unit_tests", "lopstrike_bench"}) EXPECT_EQ(targets.count(t), 0u) << t;
 }

@@ -1,0 +1,42 @@
+# `make uninstall`: cmake -DPREFIX=DIR -P cmake/Uninstall.cmake removes the
+# files listed in DIR/share/lopstrike/installed-files, then the list, then the
+# game's own folders if they are left empty. The shared folders (bin,
+# share/applications, the icon theme) stay. The player's score is not touched.
+if(NOT DEFINED PREFIX OR PREFIX STREQUAL "")
+  message(FATAL_ERROR "usage: cmake -DPREFIX=DIR -P Uninstall.cmake")
+endif()
+set(root "$ENV{DESTDIR}${PREFIX}")
+set(list_file "${root}/share/lopstrike/installed-files")
+if(NOT EXISTS "${list_file}")
+  message(STATUS "Nothing to uninstall: ${list_file} is missing")
+  return()
+endif()
+
+file(STRINGS "${list_file}" entries)
+foreach(rel IN LISTS entries)
+  # Only names below the prefix: whatever the list says, nothing outside goes.
+  if(rel STREQUAL "" OR IS_ABSOLUTE "${rel}" OR rel MATCHES "(^|/)\\.\\.(/|$)")
+    message(WARNING "Not removing ${rel}: not a name below ${root}")
+    continue()
+  endif()
+  set(path "${root}/${rel}")
+  if(IS_SYMLINK "${path}" OR (EXISTS "${path}" AND NOT IS_DIRECTORY "${path}"))
+    message(STATUS "Removing: ${path}")
+    file(REMOVE "${path}")
+    if(EXISTS "${path}" OR IS_SYMLINK "${path}")
+      message(FATAL_ERROR "Cannot remove ${path}")
+    endif()
+  endif()
+endforeach()
+file(REMOVE "${list_file}")
+
+foreach(dir share/lopstrike/gfx share/lopstrike/sfx share/lopstrike/music share/lopstrike)
+  set(path "${root}/${dir}")
+  if(IS_DIRECTORY "${path}" AND NOT IS_SYMLINK "${path}")
+    file(GLOB left LIST_DIRECTORIES true "${path}/*" "${path}/.*")
+    if(left STREQUAL "")
+      message(STATUS "Removing: ${path}")
+      file(REMOVE_RECURSE "${path}")
+    endif()
+  endif()
+endforeach()
