@@ -16,10 +16,11 @@ deps:
 test-deps:
 	@./tools/install-deps.sh test
 
-# The game and its data folder, nothing else.
+# The game, its data folder and its icon (a moment's work, done here so that
+# `sudo make install` afterwards has nothing to build), nothing else.
 game: deps
 	$(CONFIGURE)
-	cmake --build $(BUILD) -j$(JOBS) --target lopstrike game_data
+	cmake --build $(BUILD) -j$(JOBS) --target lopstrike game_data game_icons
 
 # Everything: the game, its data, the icons, the tests and the benchmarks.
 build: test-deps
