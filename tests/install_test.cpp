@@ -179,7 +179,8 @@ TEST(Install, DesktopEntryAndMetadataPassTheValidatorsAndNameEachOther) {
     const fs::path log = prefix.parent_path() / "validate.log";
     EXPECT_EQ(Shell("desktop-file-validate " + Quote(desktop) + " >" + Quote(log) + " 2>&1"), 0) << ReadFile(log);
     EXPECT_EQ(ReadFile(log), "") << "no warnings or hints either";
-    EXPECT_EQ(Shell("appstreamcli validate --no-net --strict " + Quote(metainfo) + " >" + Quote(log) + " 2>&1"), 0)
+    // The metadata as installed: also finds the desktop entry it launches.
+    EXPECT_EQ(Shell("appstreamcli validate-tree --no-net --strict " + Quote(prefix) + " >" + Quote(log) + " 2>&1"), 0)
         << ReadFile(log);
 
     auto entry = DesktopEntry(desktop);
