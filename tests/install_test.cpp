@@ -80,6 +80,7 @@ std::string Score(int32_t value) {
 struct Env {
     std::string xdgDataHome;  // empty: unset
     fs::path home;
+    std::string more = "";  // further NAME='value' settings
 };
 
 struct GameRun {
@@ -103,6 +104,7 @@ GameRun RunInstalled(const fs::path& program, const fs::path& start, const Env& 
     WriteFile(start / "script.txt", script);
     std::string command = "cd " + Quote(start) + " && env -u XDG_DATA_HOME HOME=" + Quote(env.home);
     if (!env.xdgDataHome.empty()) command += " XDG_DATA_HOME='" + env.xdgDataHome + "'";
+    command += " " + env.more;
     command += " SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy " + Quote(program) +
                " --replay script.txt --dump dump.jsonl " + extra + " >" + Quote(work / "out.txt") + " 2>&1";
     GameRun run;
@@ -292,6 +294,31 @@ TEST(Install, WhereTheInstalledGameLooksForTheScore) {
     ASSERT_FALSE(dumps.empty());
     EXPECT_EQ(nlohmann::json::parse(dumps.front())["progress"]["topBodyCount"], 3);
     EXPECT_FALSE(fs::exists(root / "other-home"));
+}
+
+TEST(Install, ASoundfontNamedRelativeToTheStartingFolderStillLoads) {
+    const fs::path prefix = Install("install-soundfont");
+    const fs::path root = prefix.parent_path(), start = root / "start";
+    fs::create_directories(start / "fonts");
+    fs::create_symlink("/usr/share/sounds/sf2/TimGM6mb.sf2", start / "fonts/gm.sf2");
+    struct Case {
+        const char* list;
+        bool loads;
+    } cases[] = {
+        {"fonts/gm.sf2", true},
+        {"fonts/missing.sf2;fonts/gm.sf2", true},
+        {"fonts/missing.sf2", false},
+    };
+    for (const Case& c : cases) {
+        const std::string more = std::string("SDL_SOUNDFONTS='") + c.list + "'";
+        GameRun run = RunInstalled(prefix / "bin/lopstrike", start, {"", root / "home", more}, "frames 3\n",
+                                   "--record recording.txt");
+        ASSERT_EQ(run.exitCode, 0) << c.list << "\n" << run.output;
+        const std::string recording = ReadFile(start / "recording.txt");
+        ASSERT_NE(recording.find("frames 3"), std::string::npos) << c.list;
+        // A recording notes a soundfont that did not load.
+        EXPECT_EQ(recording.find("fail soundfont") == std::string::npos, c.loads) << c.list << "\n" << recording;
+    }
 }
 
 TEST(Install, UninstallRemovesWhatWasInstalledAndNothingElse) {

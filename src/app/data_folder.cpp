@@ -26,6 +26,26 @@ bool SameFolder(const std::string& a, const std::string& b) {
     return fs::equivalent(a, b, error);
 }
 
+// SDL_SOUNDFONTS may name soundfonts relative to the folder the game started in.
+void MakeSoundfontsAbsolute() {
+    const char* named = std::getenv("SDL_SOUNDFONTS");
+    if (!named || !*named) return;
+    const std::string list = named;
+    std::string absolute;
+    size_t from = 0;
+    while (from <= list.size()) {
+        size_t to = list.find(';', from);
+        if (to == std::string::npos) to = list.size();
+        const std::string entry = list.substr(from, to - from);
+        std::error_code error;
+        const fs::path path = entry.empty() ? fs::path() : fs::absolute(entry, error);
+        if (from > 0) absolute += ';';
+        absolute += error ? entry : path.string();
+        from = to + 1;
+    }
+    setenv("SDL_SOUNDFONTS", absolute.c_str(), 1);
+}
+
 void MakeAbsolute(const char** path, std::string* storage) {
     if (!*path) return;
     std::error_code error;
@@ -96,6 +116,7 @@ void ChooseDataFolder(plat::LaunchOptions* options) {
     MakeAbsolute(&options->dumpPath, &absolutePaths[1]);
     MakeAbsolute(&options->recordPath, &absolutePaths[2]);
     MakeAbsolute(&options->replayPath, &absolutePaths[3]);
+    MakeSoundfontsAbsolute();
     fs::current_path(installed, error);
     if (error) return;
 

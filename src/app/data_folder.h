@@ -10,8 +10,9 @@
 #include "platform/platform.h"
 
 // At start-up, before anything is read: moves into the installed data folder
-// when the rule above says so, turning the paths in `options` into absolute
-// ones first so that they keep naming what they named, and points
+// when the rule above says so, turning the paths in `options` and in
+// SDL_SOUNDFONTS into absolute ones first so that they keep naming what they
+// named, and points
 // highScoreFile at the player's own folder, creating it.
 void ChooseDataFolder(plat::LaunchOptions* options);
 
