@@ -1,26 +1,18 @@
 // What `make play` needs from a fresh machine: the Debian packages for the
 // game alone, and a configure that succeeds without the test libraries.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <set>
 #include <sstream>
 #include <string>
 
 #include "headless_run.h"
+#include "install_fixture.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-int Shell(const std::string& command) {
-    const int status = std::system(command.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
-
-std::string Quote(const fs::path& p) { return "'" + p.string() + "'"; }
 
 const std::set<std::string> kTestOnly = {"libgtest-dev", "libbenchmark-dev", "nlohmann-json3-dev", "clang",
                                          "libclang-rt-14-dev"};

@@ -1,0 +1,61 @@
+#include "install_fixture.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <sstream>
+
+#include "headless_run.h"
+
+namespace fs = std::filesystem;
+
+int Shell(const std::string& command) {
+    const int status = std::system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+std::string Quote(const fs::path& p) { return "'" + p.string() + "'"; }
+
+fs::path Install(const std::string& tag) {
+    const fs::path prefix = MakeTempDir(tag) / "prefix";
+    const fs::path log = prefix.parent_path() / "install.log";
+    const std::string command = Quote(LOPSTRIKE_CMAKE) + " --install " + Quote(LOPSTRIKE_BUILD_DIR) +
+                                " --prefix " + Quote(prefix) + " >" + Quote(log) + " 2>&1";
+    EXPECT_EQ(Shell(command), 0) << ReadFile(log);
+    return prefix;
+}
+
+int Uninstall(const fs::path& prefix, std::string* output) {
+    const fs::path log = prefix.parent_path() / "uninstall.log";
+    // The Makefile's own target, as a player would call it; not under this
+    // test's make, whose job server it must not share.
+    const std::string command = "env -u MAKEFLAGS -u MAKELEVEL -u MFLAGS make -s -C " +
+                                Quote(LOPSTRIKE_SOURCE_DIR) + " uninstall PREFIX=" + Quote(prefix) + " >" +
+                                Quote(log) + " 2>&1";
+    const int code = Shell(command);
+    *output = ReadFile(log);
+    return code;
+}
+
+std::set<std::string> FilesBelow(const fs::path& root) {
+    std::set<std::string> files;
+    if (!fs::exists(root)) return files;
+    for (const auto& e : fs::recursive_directory_iterator(root))
+        if (!e.is_directory()) files.insert(fs::relative(e.path(), root).string());
+    return files;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        if (!line.empty()) lines.push_back(line);
+    return lines;
+}
+
+std::string Score(int32_t value) {
+    std::string bytes(4, '\0');
+    for (int i = 0; i < 4; ++i) bytes[i] = char(uint32_t(value) >> (8 * i));
+    return bytes;
+}
