@@ -56,10 +56,10 @@ TEST(KilledRecording, EveryRunKilledAtRandomReplaysTheFramesItPlayed) {
             WriteFile(dir / "script.txt", script);
             ProgramRun run;
             run.args = {"--headless", "--script", (dir / "script.txt").string(), "--record",
-                        (dir / "rec.txt").string(), "--dump", "/dev/null"};
+                        (dir / "rec.txt").string(), "--dump", (dir / "dump.jsonl").string()};
             const pid_t pid = StartProgram(run, dir / "output.txt");
-            // Once it plays, it is killed at any moment of its frames.
-            for (int wait = 0; wait < 3000 && ReadFile(dir / "rec.txt").find("\nframes ") == std::string::npos; ++wait)
+            // Once it plays (frame 1 wrote the seed), it is killed at any moment.
+            for (int wait = 0; wait < 3000 && ReadFile(dir / "rec.txt").find("\nseed ") == std::string::npos; ++wait)
                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
             const int delay = std::uniform_int_distribution<int>(0, 400)(random);
             std::this_thread::sleep_for(std::chrono::milliseconds(delay));
@@ -73,6 +73,12 @@ TEST(KilledRecording, EveryRunKilledAtRandomReplaysTheFramesItPlayed) {
             ASSERT_EQ(replay.exitCode, 0) << where << "\n" << replay.output;
             const int frames = FramesRun(replay);
             EXPECT_GE(frames, LastAtFrame(recording) - 1) << where;
+            // Every frame dumped was recorded first, the quiet ones too.
+            const std::string dumped = ReadFile(dir / "dump.jsonl");
+            const size_t lastDump = dumped.rfind("\n{\"frame\":");
+            if (lastDump != std::string::npos) {
+                EXPECT_GE(frames, std::atoi(dumped.c_str() + lastDump + 10)) << where;
+            }
             const size_t count = recording.rfind("\nframes ");
             if (count != std::string::npos && recording.back() == '\n') {
                 EXPECT_EQ(frames, std::atoi(recording.c_str() + count + 8)) << where;
@@ -181,7 +187,11 @@ TEST(CutRecording, OnlyARecordingMayEndEarly) {
     const Case cases[] = {
         {"a script without a newline at its end", "at 2 dump\nat 3 bogus", 2, "line 2: unknown frame command"},
         {"a script ending in a cut-looking line", "seed 3\nat 2 dump\nat 4 move 1", 2, "line 3: expects"},
-        {"a recording with a malformed last line", marker + "seed 3\nat 2 bogus\n", 2, "line 3: unknown frame"},
+        {"a recording with a malformed line before its last", marker + "seed 3\nat 2 bogus\nat 4 dump\nframes 5\n", 2,
+         "line 3: unknown frame"},
+        // A write broken halfway over the old count: new text, then the old count's end.
+        {"a recording whose last line is a mix", marker + "seed 3\nat 2 dump\nat 7 s 6\n", 0,
+         "line 4 is cut; it plays frames 1 to 6"},
         {"a recording of start-up only", marker + "clock 1000\nstep 16\n", 2, "before its first frame is whole"},
         {"a recording cut in frame 1", marker + "seed 3\nat 1 ticks 10", 2, "before its first frame is whole"},
         {"a script whose last line has no newline", "at 2 dump\nframes 3", 0, nullptr},

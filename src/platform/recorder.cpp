@@ -19,10 +19,10 @@ const char kRecordingMarker[] = "# Lopstrike recording: replay with lopstrike --
 namespace {
 
 // The file always ends with a `frames N` line for the last frame written out
-// in full, and the next frame's lines take its place: a game that is killed
-// leaves a recording of every frame it played. Each frame goes out in one
-// write, after the old count is cut off, so that a write broken halfway
-// leaves a last line without its newline rather than a mix of old and new.
+// in full, and the next frame's lines, with the new count, are written over
+// it in one write: a game that is killed leaves a recording of every frame it
+// played. A write broken halfway leaves a last line that is cut or malformed,
+// or whole lines without a count: the reader knows each.
 struct Recorder {
     int fd = -1;
     const char* path = nullptr;
@@ -86,11 +86,13 @@ void WriteOut(uint32_t frames) {
     if (frames)
         length += size_t(std::snprintf(text + textUsed, kCountRoom, "frames %u\n", frames));
     if (length == 0) return;
-    if (rec.fileEnd > rec.wholeEnd && ftruncate(rec.fd, rec.wholeEnd) != 0) return Fail();
-    rec.fileEnd = rec.wholeEnd;
     if (!WriteAt(text, length, rec.wholeEnd)) return Fail();
+    // What is written is never shorter than the count it replaces, but if it
+    // were, the rest of the old count must go.
+    const off_t end = rec.wholeEnd + off_t(length);
+    if (end < rec.fileEnd && ftruncate(rec.fd, end) != 0) return Fail();
     rec.wholeEnd += off_t(textUsed);
-    rec.fileEnd = rec.wholeEnd + off_t(length - textUsed);
+    rec.fileEnd = end;
     if (frames) rec.framesWritten = frames;
     textUsed = 0;
 }

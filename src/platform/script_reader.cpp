@@ -243,17 +243,17 @@ bool LoadScript(const char* path, ScriptError* error) {
     if (!ReadScriptFile(path, &text, error)) return false;
     if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) text.erase(0, 3);  // a UTF-8 byte-order mark
 
-    // A recording that does not end with a newline was cut while it was
-    // written: its last line is not read.
+    // A recording whose last line has no newline, or is malformed, was cut
+    // while it was written: that line is not read.
     const size_t firstEnd = text.find('\n');
     std::string first = text.substr(0, firstEnd);
     if (!first.empty() && first.back() == '\r') first.pop_back();
     const bool recording = firstEnd != std::string::npos && first == kRecordingMarker;
-    const bool cut = recording && text.back() != '\n';
 
-    bool framesGiven = false;
+    bool framesGiven = false, cut = false;
     int lineNumber = 0;
     std::string cutLine;
+    uint32_t lastBeforeCut = 0;
     for (size_t from = 0; from < text.size();) {
         size_t to = text.find('\n', from);
         const bool whole = to != std::string::npos;
@@ -262,12 +262,22 @@ bool LoadScript(const char* path, ScriptError* error) {
         from = to + 1;
         ++lineNumber;
         if (!raw.empty() && raw.back() == '\r') raw.pop_back();
-        if (cut && !whole) {
-            cutLine = raw;
-            break;
+        const bool lastLine = from >= text.size();
+        if (recording && lastLine) {
+            for (const ScriptFrame& f : state.events) lastBeforeCut = std::max(lastBeforeCut, f.frame);
+            if (!whole) {
+                cut = true;
+                cutLine = raw;
+                break;
+            }
         }
         const char* why = "";
         if (!ParseLine(state, raw, &framesGiven, &why)) {
+            if (recording && lastLine) {
+                cut = true;
+                cutLine = raw;
+                break;
+            }
             error->line = lineNumber;
             std::snprintf(error->text, sizeof error->text, "line %d: %s: %s", lineNumber, why,
                           raw.c_str());
@@ -277,7 +287,7 @@ bool LoadScript(const char* path, ScriptError* error) {
     eventIndex.clear();
     std::sort(state.events.begin(), state.events.end(),
               [](const ScriptFrame& a, const ScriptFrame& b) { return a.frame < b.frame; });
-    const uint32_t last = state.events.empty() ? 0 : state.events.back().frame;
+    const uint32_t last = cut ? lastBeforeCut : state.events.empty() ? 0 : state.events.back().frame;
     if (!recording || (framesGiven && !cut)) {
         // Worked out in 64 bits: `at 4294967295` is a frame like any other.
         if (!framesGiven) state.frames = uint64_t(last) + 1;
