@@ -5,15 +5,31 @@
 #include "app/data_folder.h"
 #include "platform/headless.h"
 #include "platform/recorder.h"
+#include "platform/setup_steps.h"
 
 namespace {
 
-int Usage() {
-    std::fprintf(stderr,
+// Asked for (--help), it goes to standard output; after a mistake, to standard error.
+int Usage(const char* problem = nullptr, FILE* out = stderr) {
+    if (problem) std::fprintf(stderr, "lopstrike: %s\n", problem);
+    std::fprintf(out,
                  "usage: lopstrike [--windowed] [--autoplay] [--record FILE] [--dump OUT]\n"
-                 "       lopstrike [--windowed] --replay FILE [--dump OUT]\n"
-                 "       lopstrike --headless --script FILE [--dump OUT] [--record FILE] [--autoplay]\n");
-    return 2;
+                 "       lopstrike [--windowed] --replay FILE [--record FILE] [--dump OUT]\n"
+                 "       lopstrike --headless --script FILE [--dump OUT] [--record FILE] [--autoplay]\n"
+                 "  --script runs a script only with --headless; --replay plays a script or a\n"
+                 "  recording back in the window.\n"
+                 "  --fail-step STEP makes one set-up step fail, for tests; STEP is one of:\n");
+    int column = 0;
+    for (size_t i = 0; i < plat::kSetupStepCount; ++i) {
+        const char* name = plat::kSetupSteps[i].name;
+        if (column > 0 && column + 1 + int(std::strlen(name)) > 76) {
+            std::fputc('\n', out);
+            column = 0;
+        }
+        column += std::fprintf(out, "%s %s", column ? "" : "   ", name);
+    }
+    std::fputc('\n', out);
+    return out == stdout ? 0 : 2;
 }
 
 }  // namespace
@@ -27,7 +43,8 @@ int main(int argc, char** argv) {
             *out = argv[++i];
             return true;
         };
-        if (std::strcmp(a, "--headless") == 0) options.headless = true;
+        if (std::strcmp(a, "--help") == 0 || std::strcmp(a, "-h") == 0) return Usage(nullptr, stdout);
+        else if (std::strcmp(a, "--headless") == 0) options.headless = true;
         else if (std::strcmp(a, "--windowed") == 0) options.windowed = true;
         else if (std::strcmp(a, "--autoplay") == 0) options.autoplay = true;
         else if (std::strcmp(a, "--script") == 0) { if (!value(&options.scriptPath)) return Usage(); }
@@ -39,18 +56,34 @@ int main(int argc, char** argv) {
     }
     if (options.headless && options.replayPath) return Usage();
     if (options.headless && !options.scriptPath) return Usage();
+    if (options.scriptPath && !options.headless) return Usage("--script needs --headless");
+    if (options.failStep && !plat::IsSetupStep(options.failStep)) {
+        std::fprintf(stderr, "lopstrike: no set-up step is called %s\n", options.failStep);
+        return Usage();
+    }
     ChooseDataFolder(&options);
     const char* script = options.headless ? options.scriptPath : options.replayPath;
     if (script) {
         plat::ScriptError error;
         if (!plat::LoadScript(script, &error)) {
-            std::fprintf(stderr, "lopstrike: bad script: %s\n", error.text);
+            std::fprintf(stderr, "lopstrike: %s%s\n", error.line > 0 ? "bad script: " : "", error.text);
             return 2;
         }
+        if (const char* notice = plat::ScriptNotice()) std::fprintf(stderr, "lopstrike: %s: %s\n", script, notice);
     }
-    if (options.recordPath && !plat::StartRecording(options.recordPath, options.headless)) {
-        std::fprintf(stderr, "lopstrike: cannot write the recording %s\n", options.recordPath);
+    // Where the output goes is settled before start-up: a dump or recording
+    // that cannot be written stops the program here, not after the session.
+    char why[256] = "";
+    if (!plat::OpenDumpOutput(options.dumpPath, why, sizeof why)) {
+        std::fprintf(stderr, "lopstrike: cannot write the dump %s: %s\n", options.dumpPath, why);
         return 1;
     }
-    return RunGame(options);
+    if (options.recordPath && !plat::StartRecording(options.recordPath, options.headless, why, sizeof why)) {
+        std::fprintf(stderr, "lopstrike: cannot write the recording %s: %s\n", options.recordPath, why);
+        return 1;
+    }
+    const int exitCode = RunGame(options);
+    // A session whose dump, screenshots or recording were lost did not do
+    // what it was asked.
+    return exitCode == 0 && plat::HeadlessOutputFailed() ? 1 : exitCode;
 }

@@ -1,6 +1,7 @@
 // The headless script runner: scripted frames, a virtual clock, a scripted
 // mouse and keyboard. See README for the script format.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 
@@ -11,8 +12,11 @@ struct ScriptError {
     char text[256] = {0};
 };
 
-// Reads and checks the script. False, with the offending line, when malformed.
+// Reads and checks the script, which must be a regular file. False, with the
+// offending line (0 when the file cannot be read), when malformed.
 bool LoadScript(const char* path, ScriptError* error);
+// After LoadScript: what to say about a recording that ends early, or null.
+const char* ScriptNotice();
 
 // The frame now running (1 for the first pass of the loop), 0 before it.
 uint32_t CurrentFrame();
@@ -26,11 +30,17 @@ uint32_t ScriptClockForFrame(uint32_t frame);
 // Filled in by the application: writes one dump line about the game's state.
 using DumpWriter = void (*)(FILE* out, uint32_t frame);
 void SetDumpWriter(DumpWriter writer);
+// Opens the --dump file (null: standard output) before start-up; false, with
+// the reason, when it cannot be written.
+bool OpenDumpOutput(const char* path, char* why, size_t whySize);
 // The dump output (the --dump file or standard output).
 FILE* DumpOutput();
 // After the last frame: writes the closing dump (when a dump writer is set)
 // and closes the recording (when one is made). Live runs call it too.
 void FinishHeadlessRun();
+// True when a dump, a screenshot or the recording could not be written (each
+// was said once on standard error).
+bool HeadlessOutputFailed();
 
 // Unit tests that run game code in-process set the virtual tick count here
 // (it then stays at that value until set again).

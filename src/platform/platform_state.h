@@ -31,7 +31,7 @@ struct HeadlessState {
     uint32_t seed = 1;
     uint32_t clock = 1000;
     uint32_t step = 16;
-    uint32_t frames = 0;
+    uint64_t frames = 0;  // the last frame to run; one past 2^32 - 1 is possible
     bool rgb555 = false;
     bool autoplay = false;
     std::vector<std::string> failedSteps;  // `fail NAME`: as in the recorded session
@@ -77,5 +77,7 @@ SDL_Window* CurrentSdlWindow();
 
 // Writes one dump line about the frame just finished.
 void WriteDumpLine();
+// Writes the back buffer to `path` (`at F shot`); a failure is said once.
+void TakeScreenshot(const std::string& path);
 
 }  // namespace plat

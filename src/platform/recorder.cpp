@@ -1,17 +1,36 @@
 #include "platform/recorder.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdarg>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "platform/platform_state.h"
 
 namespace plat {
 
+const char kRecordingMarker[] = "# Lopstrike recording: replay with lopstrike --headless --script FILE";
+
 namespace {
 
+// The file always ends with a `frames N` line for the last frame written out
+// in full, and the next frame's lines, with the new count, are written over
+// it in one write: a game that is killed leaves a recording of every frame it
+// played. A write broken halfway leaves a last line that is cut or malformed,
+// or whole lines without a count: the reader knows each.
 struct Recorder {
-    FILE* file = nullptr;
+    int fd = -1;
+    const char* path = nullptr;
     bool headless = false;
+    bool failed = false;
+    off_t wholeEnd = 0;  // the file's length without its `frames` line
+    off_t fileEnd = 0;   // and with it
+    uint32_t framesWritten = 0;
     std::vector<uint32_t> ticks;  // this frame's reads
     int64_t moveX = 0, moveY = 0;
     uint8_t buttons = 0;          // as this frame's last reading had them
@@ -20,6 +39,81 @@ struct Recorder {
 };
 
 Recorder rec;
+
+// A frame's text, gathered for one write; the room at the end is kept for
+// the `frames` line.
+constexpr size_t kCountRoom = 32;
+char text[1 << 16];
+size_t textUsed = 0;
+
+bool WriteAt(const char* bytes, size_t n, off_t at) {
+    while (n > 0) {
+        const ssize_t written = pwrite(rec.fd, bytes, n, at);
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) {
+            if (written == 0) errno = ENOSPC;
+            return false;
+        }
+        bytes += written;
+        n -= size_t(written);
+        at += written;
+    }
+    return true;
+}
+
+// Reported once; the file is put back to the last whole frame where it can
+// be, and nothing more is written.
+void Fail() {
+    const int why = errno;
+    std::fprintf(stderr, "lopstrike: cannot write the recording %s: %s (it keeps frames 1 to %u)\n",
+                 rec.path, std::strerror(why), rec.framesWritten);
+    if (ftruncate(rec.fd, rec.wholeEnd) == 0 && rec.framesWritten > 0) {
+        char count[kCountRoom];
+        const int n = std::snprintf(count, sizeof count, "frames %u\n", rec.framesWritten);
+        WriteAt(count, size_t(n), rec.wholeEnd);
+    }
+    close(rec.fd);
+    rec.fd = -1;
+    rec.failed = true;
+    textUsed = 0;
+}
+
+// Writes the gathered text in place of the old count, then the new count
+// when `frames` is not 0.
+void WriteOut(uint32_t frames) {
+    if (rec.fd < 0) return;
+    size_t length = textUsed;
+    if (frames)
+        length += size_t(std::snprintf(text + textUsed, kCountRoom, "frames %u\n", frames));
+    if (length == 0) return;
+    if (!WriteAt(text, length, rec.wholeEnd)) return Fail();
+    // What is written is never shorter than the count it replaces, but if it
+    // were, the rest of the old count must go.
+    const off_t end = rec.wholeEnd + off_t(length);
+    if (end < rec.fileEnd && ftruncate(rec.fd, end) != 0) return Fail();
+    rec.wholeEnd += off_t(textUsed);
+    rec.fileEnd = end;
+    if (frames) rec.framesWritten = frames;
+    textUsed = 0;
+}
+
+void Append(const char* format, ...) {
+    for (int attempt = 0; attempt < 2 && rec.fd >= 0; ++attempt) {
+        const size_t room = sizeof text - kCountRoom - textUsed;
+        va_list args;
+        va_start(args, format);
+        const int n = std::vsnprintf(text + textUsed, room, format, args);
+        va_end(args);
+        if (n < 0) return;
+        if (size_t(n) < room) {
+            textUsed += size_t(n);
+            return;
+        }
+        // More than a frame ever holds (a clock read thousands of times):
+        // what there is goes out first.
+        WriteOut(0);
+    }
+}
 
 uint8_t ButtonBits(const MouseReading& r) {
     return uint8_t((r.buttons[0] & 0x80 ? 1 : 0) | (r.buttons[1] & 0x80 ? 2 : 0) |
@@ -32,40 +126,66 @@ void WriteTicks(uint32_t frame) {
     // The last value repeats by itself.
     while (n > 1 && rec.ticks[n - 1] == rec.ticks[n - 2]) --n;
     if (n == 1 && rec.ticks[0] == PlainClockForFrame(frame)) return;
-    std::fprintf(rec.file, "at %u ticks", frame);
-    for (size_t i = 0; i < n; ++i) std::fprintf(rec.file, " %u", rec.ticks[i]);
-    std::fputc('\n', rec.file);
+    Append("at %u ticks", frame);
+    for (size_t i = 0; i < n; ++i) Append(" %u", rec.ticks[i]);
+    Append("\n");
 }
 
 }  // namespace
 
-bool StartRecording(const char* path, bool headless) {
+bool StartRecording(const char* path, bool headless, char* why, size_t whySize) {
+    if (rec.fd >= 0) close(rec.fd);
     rec = Recorder{};
-    rec.file = std::fopen(path, "w");
-    if (!rec.file) return false;
+    textUsed = 0;
+    // A pipe, a folder or a device would hang, fail or swallow the session.
+    struct stat info;
+    if (stat(path, &info) == 0 && !S_ISREG(info.st_mode)) {
+        std::snprintf(why, whySize, "it is not a regular file");
+        return false;
+    }
+    const int fd = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        std::snprintf(why, whySize, "%s", std::strerror(errno));
+        return false;
+    }
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        close(fd);
+        std::snprintf(why, whySize, "it is not a regular file");
+        return false;
+    }
+    rec.fd = fd;
+    rec.path = path;
     rec.headless = headless;
     rec.ticks.reserve(64);
-    std::fputs("# Lopstrike recording: replay with lopstrike --headless --script FILE\n", rec.file);
+    Append("%s\n", kRecordingMarker);
     const HeadlessState& h = Headless();
     if (headless) {
-        std::fprintf(rec.file, "clock %u\nstep %u\n", h.clock, h.step);
-        if (h.rgb555) std::fputs("rgb555\n", rec.file);
+        Append("clock %u\nstep %u\n", h.clock, h.step);
+        if (h.rgb555) Append("rgb555\n");
+    }
+    // The file says what it is from the start, even if the game never gets
+    // through its first frame.
+    WriteOut(0);
+    if (rec.fd < 0) {
+        std::snprintf(why, whySize, "the first write failed");
+        return false;
     }
     return true;
 }
 
-bool IsRecording() { return rec.file != nullptr; }
+bool IsRecording() { return rec.fd >= 0; }
+bool RecordingFailed() { return rec.failed; }
 
 void RecordSeed(uint32_t seed) {
-    if (rec.file) std::fprintf(rec.file, "seed %u\n", seed);
+    if (rec.fd >= 0) Append("seed %u\n", seed);
 }
 
 void RecordTickRead(uint32_t tick) {
-    if (rec.file) rec.ticks.push_back(tick);
+    if (rec.fd >= 0) rec.ticks.push_back(tick);
 }
 
 void RecordMouseReading(const MouseReading& reading) {
-    if (!rec.file) return;
+    if (rec.fd < 0) return;
     rec.moveX += reading.dx;
     rec.moveY += reading.dy;
     rec.buttons = ButtonBits(reading);
@@ -74,38 +194,42 @@ void RecordMouseReading(const MouseReading& reading) {
 void RecordEscape() { rec.esc = true; }
 
 void RecordFailedStep(const char* stepName) {
-    if (rec.file) std::fprintf(rec.file, "fail %s\n", stepName);
+    if (rec.fd >= 0) Append("fail %s\n", stepName);
 }
 
 void EndRecordedFrame(uint32_t frame, bool dumped) {
-    if (!rec.file) return;
+    if (rec.fd < 0) return;
     WriteTicks(frame);
     if (rec.moveX != 0 || rec.moveY != 0)
-        std::fprintf(rec.file, "at %u move %lld %lld\n", frame, static_cast<long long>(rec.moveX),
-                     static_cast<long long>(rec.moveY));
+        Append("at %u move %lld %lld\n", frame, static_cast<long long>(rec.moveX),
+               static_cast<long long>(rec.moveY));
     if (rec.buttons != rec.writtenButtons) {
         char b[4] = {0};
         int n = 0;
         if (rec.buttons & 1) b[n++] = 'L';
         if (rec.buttons & 2) b[n++] = 'R';
         if (rec.buttons & 4) b[n++] = 'M';
-        std::fprintf(rec.file, "at %u buttons %s\n", frame, n ? b : "-");
+        Append("at %u buttons %s\n", frame, n ? b : "-");
         rec.writtenButtons = rec.buttons;
     }
-    if (rec.esc) std::fprintf(rec.file, "at %u esc\n", frame);
-    if (dumped) std::fprintf(rec.file, "at %u dump\n", frame);
+    if (rec.esc) Append("at %u esc\n", frame);
+    if (dumped) Append("at %u dump\n", frame);
     rec.ticks.clear();
     rec.moveX = rec.moveY = 0;
     rec.esc = false;
-    // A live game may be killed; what it has played so far stays replayable.
-    if (!rec.headless) std::fflush(rec.file);
+    WriteOut(frame);
 }
 
 void FinishRecording(uint32_t frames) {
-    if (!rec.file) return;
-    std::fprintf(rec.file, "frames %u\n", frames);
-    std::fclose(rec.file);
-    rec.file = nullptr;
+    if (rec.fd < 0) return;
+    if (textUsed > 0 || frames != rec.framesWritten) WriteOut(frames);
+    if (rec.fd >= 0 && close(rec.fd) != 0) {
+        rec.fd = -1;
+        const int why = errno;
+        std::fprintf(stderr, "lopstrike: cannot write the recording %s: %s\n", rec.path, std::strerror(why));
+        rec.failed = true;
+    }
+    rec.fd = -1;
 }
 
 }  // namespace plat

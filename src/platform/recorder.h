@@ -1,16 +1,24 @@
 // Recording a session as a script that a headless run replays exactly: the
 // seed, every tick read, every mouse reading and Esc, frame by frame.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 #include "platform/mouse_device.h"
 
 namespace plat {
 
-// Starts writing the recording to `path`; false when it cannot be written.
+// The first line of every recording (without its newline): a script that
+// starts with it is read as a recording, which may have been cut short.
+extern const char kRecordingMarker[];
+
+// Starts writing the recording to `path`, which must be a regular file or
+// one that can be created. False, with the reason in `why`, when it cannot.
 // A headless run also passes on its script's clock, step and pixel format.
-bool StartRecording(const char* path, bool headless);
+bool StartRecording(const char* path, bool headless, char* why, size_t whySize);
 bool IsRecording();
+// True once a write has failed (it was reported on standard error then).
+bool RecordingFailed();
 
 // The platform reports what the game read; the recorder keeps it for the frame.
 void RecordSeed(uint32_t seed);
@@ -20,10 +28,11 @@ void RecordEscape();
 // A sound or music step that failed in this session (no sound card, no
 // soundfont), so that the replay goes without it too.
 void RecordFailedStep(const char* stepName);
-// After each pass of the loop: writes that frame's lines. `dumped` passes an
-// `at F dump` of the script on, so that the replay dumps the same frames.
+// After each pass of the loop: writes that frame's lines and the frame count
+// so far. `dumped` passes an `at F dump` of the script on, so that the replay
+// dumps the same frames.
 void EndRecordedFrame(uint32_t frame, bool dumped);
-// Writes the frame count and closes the file.
+// Writes the final frame count and closes the file.
 void FinishRecording(uint32_t frames);
 
 }  // namespace plat

@@ -126,7 +126,8 @@ void PaceReplay(HeadlessState& h) {
 
 bool BeginLoopPass() {
     HeadlessState& h = Headless();
-    if (IsScripted() && h.frame >= h.frames) return false;
+    // Frames are numbered in 32 bits: a run ends after frame 2^32 - 1 at the latest.
+    if (IsScripted() && (h.frame >= h.frames || h.frame == UINT32_MAX)) return false;
     ++h.frame;
     h.readsThisFrame = 0;
     h.current = nullptr;
@@ -149,9 +150,7 @@ void EndLoopPass() {
     const ScriptFrame* f = IsScripted() ? h.current : nullptr;
     EndRecordedFrame(h.frame, f && f->dump);
     if (!f) return;
-    for (const std::string& path : f->shots) {
-        if (Surface* back = CurrentBackBuffer()) WriteSurfaceBmp(back, path.c_str());
-    }
+    for (const std::string& path : f->shots) TakeScreenshot(path);
     if (f->dump) WriteDumpLine();
 }
 
