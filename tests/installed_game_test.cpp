@@ -157,9 +157,10 @@ TEST(InstalledGame, WhereTheInstalledGameLooksForTheScore) {
     // Headless runs keep the current folder as their data folder wherever the
     // program lies: here there is no data, and the score is the folder's own.
     WriteFile(empty / "hiscore.dat", Score(3));
+    WriteFile(root / "headless.txt", script);
     const std::string command = "cd " + Quote(empty) + " && env HOME=" + Quote(root / "other-home") + " " +
-                                Quote(program) + " --headless --script /dev/stdin --dump " +
-                                Quote(root / "headless.jsonl") + " <<'EOF'\n" + script + "EOF\n";
+                                Quote(program) + " --headless --script " + Quote(root / "headless.txt") +
+                                " --dump " + Quote(root / "headless.jsonl");
     ASSERT_EQ(Shell(command), 0);
     const auto dumps = Lines(ReadFile(root / "headless.jsonl"));
     ASSERT_FALSE(dumps.empty());
