@@ -4,7 +4,7 @@ BUILD ?= build
 ASAN_BUILD ?= build-asan
 JOBS ?= $(shell nproc)
 
-.PHONY: deps build asan-build play test bench fuzz soak clean
+.PHONY: deps build asan-build play test bench mix fuzz soak clean
 
 deps:
 	@./tools/install-deps.sh
@@ -31,6 +31,10 @@ test: build asan-build
 
 bench: build
 	./tools/run-bench.sh $(BUILD)
+
+# About a minute in real time: the replays play their sound into files.
+mix: build
+	./tools/run-mix.sh $(BUILD)
 
 fuzz: deps
 	./tools/run-fuzz.sh
