@@ -142,6 +142,46 @@ TEST(AssetsTest, GlyphsAreLightLettersWithADarkRing) {
     }
 }
 
+TEST(AssetsTest, GlyphsReadOverAnySprite) {
+    // Whatever shows through the key (a white parachute, a bunny) never
+    // touches a letter's stroke, not even at a corner, and never fills a
+    // letter's counter, the hole of an O or an 8.
+    Picture sheet = ReadBmp(kData / "gfx" / "gfx001.dat");
+    Rgb key = sheet.at(0, 0);
+    auto light = [&](int x, int y) {
+        Rgb c = sheet.at(x, y);
+        return !(c == key) && (c.r * 3 + c.g * 6 + c.b) / 10 > 100;
+    };
+    for (int k = 0; k < 40; ++k) {
+        const int left = 1 + 13 * k, top = 458;
+        int bare = 0;
+        for (int y = top; y < top + 12; ++y)
+            for (int x = left; x < left + 12; ++x) {
+                if (!light(x, y)) continue;
+                for (int dy = -1; dy <= 1; ++dy)
+                    for (int dx = -1; dx <= 1; ++dx) bare += sheet.at(x + dx, y + dy) == key;
+            }
+        EXPECT_EQ(bare, 0) << "glyph " << k << ": stroke pixels beside the key";
+        // The key pixels of the cell, flooded from its edge: all must be reached.
+        std::vector<uint8_t> reached(144, 0);
+        std::vector<std::pair<int, int>> todo;
+        for (int i = 0; i < 12; ++i)
+            for (auto [x, y] : {std::pair{i, 0}, {i, 11}, {0, i}, {11, i}}) todo.push_back({x, y});
+        while (!todo.empty()) {
+            auto [x, y] = todo.back();
+            todo.pop_back();
+            if (x < 0 || y < 0 || x > 11 || y > 11 || reached[y * 12 + x] || !(sheet.at(left + x, top + y) == key))
+                continue;
+            reached[y * 12 + x] = 1;
+            todo.insert(todo.end(), {{x + 1, y}, {x - 1, y}, {x, y + 1}, {x, y - 1}});
+        }
+        int holes = 0;
+        for (int y = 0; y < 12; ++y)
+            for (int x = 0; x < 12; ++x) holes += sheet.at(left + x, top + y) == key && !reached[y * 12 + x];
+        EXPECT_EQ(holes, 0) << "glyph " << k << ": key pixels enclosed by the letter";
+    }
+}
+
 TEST(AssetsTest, CrosshairIsCentredInItsCell) {
     Picture sheet = ReadBmp(kData / "gfx" / "gfx001.dat");
     Rgb key = sheet.at(0, 0);
