@@ -266,6 +266,8 @@ TEST(AssetsTest, EverySoundLoadsWithItsRateAndLength) {
             lo = std::min<int>(lo, v);
             hi = std::max<int>(hi, v);
         }
+        // The generator's limiter holds every peak half a decibel under full scale.
+        EXPECT_LE(std::max(hi - 128, 128 - lo), 120) << name;
         EXPECT_GT(lo, 0) << name;
         EXPECT_LT(hi, 255) << name;
         EXPECT_LE(std::abs(s.front() - 128), 2) << name;

@@ -207,8 +207,9 @@ std::vector<float> Limit(const std::vector<float>& s, int rate, float ceiling) {
     const int n = (int)s.size(), reach = std::max(1, rate * 15 / 10000);
     std::vector<float> need(n), low(n), out(n);
     for (int i = 0; i < n; ++i) need[i] = std::fabs(s[i]) > ceiling ? ceiling / std::fabs(s[i]) : 1.0f;
-    // Each sample's gain is the mean of window minima that all cover it, so it
-    // is never above what the sample itself needs.
+    // A sample's gain is the mean of the window minima around it, each at most
+    // what that sample needs, so no sample passes the ceiling; opening slowly
+    // only lowers the gain further.
     for (int i = 0; i < n; ++i) {
         float m = 1;
         for (int j = std::max(0, i - reach); j <= std::min(n - 1, i + reach); ++j) m = std::min(m, need[j]);
