@@ -8,7 +8,7 @@ PREFIX ?= /usr/local
 
 CONFIGURE = cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 
-.PHONY: deps test-deps game build asan-build play test install uninstall bench fuzz soak clean
+.PHONY: deps test-deps game build asan-build play test install uninstall bench mix fuzz soak clean
 
 deps:
 	@./tools/install-deps.sh play
@@ -57,6 +57,10 @@ uninstall:
 
 bench: build
 	./tools/run-bench.sh $(BUILD)
+
+# About a minute in real time: the replays play their sound into files.
+mix: build
+	./tools/run-mix.sh $(BUILD)
 
 fuzz: test-deps
 	./tools/run-fuzz.sh

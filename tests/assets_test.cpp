@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -14,7 +15,9 @@
 
 #include <unistd.h>
 
+#include "audio/sound_catalogue.h"
 #include "audio/wave_reader.h"
+#include "audio_fixtures.h"
 #include "bmp_fixture.h"
 
 namespace fs = std::filesystem;
@@ -139,6 +142,46 @@ TEST(AssetsTest, GlyphsAreLightLettersWithADarkRing) {
     }
 }
 
+TEST(AssetsTest, GlyphsReadOverAnySprite) {
+    // Whatever shows through the key (a white parachute, a bunny) never
+    // touches a letter's stroke, not even at a corner, and never fills a
+    // letter's counter, the hole of an O or an 8.
+    Picture sheet = ReadBmp(kData / "gfx" / "gfx001.dat");
+    Rgb key = sheet.at(0, 0);
+    auto light = [&](int x, int y) {
+        Rgb c = sheet.at(x, y);
+        return !(c == key) && (c.r * 3 + c.g * 6 + c.b) / 10 > 100;
+    };
+    for (int k = 0; k < 40; ++k) {
+        const int left = 1 + 13 * k, top = 458;
+        int bare = 0;
+        for (int y = top; y < top + 12; ++y)
+            for (int x = left; x < left + 12; ++x) {
+                if (!light(x, y)) continue;
+                for (int dy = -1; dy <= 1; ++dy)
+                    for (int dx = -1; dx <= 1; ++dx) bare += sheet.at(x + dx, y + dy) == key;
+            }
+        EXPECT_EQ(bare, 0) << "glyph " << k << ": stroke pixels beside the key";
+        // The key pixels of the cell, flooded from its edge: all must be reached.
+        std::vector<uint8_t> reached(144, 0);
+        std::vector<std::pair<int, int>> todo;
+        for (int i = 0; i < 12; ++i)
+            for (auto [x, y] : {std::pair{i, 0}, {i, 11}, {0, i}, {11, i}}) todo.push_back({x, y});
+        while (!todo.empty()) {
+            auto [x, y] = todo.back();
+            todo.pop_back();
+            if (x < 0 || y < 0 || x > 11 || y > 11 || reached[y * 12 + x] || !(sheet.at(left + x, top + y) == key))
+                continue;
+            reached[y * 12 + x] = 1;
+            todo.insert(todo.end(), {{x + 1, y}, {x - 1, y}, {x, y + 1}, {x, y - 1}});
+        }
+        int holes = 0;
+        for (int y = 0; y < 12; ++y)
+            for (int x = 0; x < 12; ++x) holes += sheet.at(left + x, top + y) == key && !reached[y * 12 + x];
+        EXPECT_EQ(holes, 0) << "glyph " << k << ": key pixels enclosed by the letter";
+    }
+}
+
 TEST(AssetsTest, CrosshairIsCentredInItsCell) {
     Picture sheet = ReadBmp(kData / "gfx" / "gfx001.dat");
     Rgb key = sheet.at(0, 0);
@@ -216,19 +259,51 @@ TEST(AssetsTest, EverySoundLoadsWithItsRateAndLength) {
         ASSERT_GE(raw.size(), 44u);
         EXPECT_EQ(raw[22] | raw[23] << 8, 1) << name << " channels";
         EXPECT_EQ(raw[34] | raw[35] << 8, 8) << name << " bits";
-        // Loud but not clipped, and silent at both ends so it starts and stops without a click.
-        int peak = 0, lo = 255, hi = 0;
+        // Not clipped, and silent at both ends so it starts and stops without a
+        // click (loudness: SoundsAreHeardWithinTenDecibelsOfEachOther).
+        int lo = 255, hi = 0;
         for (uint8_t v : s) {
-            peak = std::max(peak, std::abs(v - 128));
             lo = std::min<int>(lo, v);
             hi = std::max<int>(hi, v);
         }
-        EXPECT_GE(peak, 100) << name;
+        // The generator's limiter holds every peak half a decibel under full scale.
+        EXPECT_LE(std::max(hi - 128, 128 - lo), 120) << name;
         EXPECT_GT(lo, 0) << name;
         EXPECT_LT(hi, 255) << name;
         EXPECT_LE(std::abs(s.front() - 128), 2) << name;
         EXPECT_LE(std::abs(s.back() - 128), 2) << name;
     }
+}
+
+TEST(AssetsTest, SoundsAreHeardWithinTenDecibelsOfEachOther) {
+    // As the game loads them: each file at its catalogue volume (the splat is
+    // played 9 dB down), so a quiet sound is not buried under a loud one.
+    audiotest::StartHeadless();
+    fs::current_path(kData);
+    LoadAudio();
+    fs::current_path("/");
+    double quietest = 0, loudest = -100;
+    int loaded = 0;
+    for (SoundId id = 0; id < kSoundSlots; ++id) {
+        plat::SoundBuffer* buffer = soundBank[id].buffer;
+        if (!buffer) continue;
+        ++loaded;
+        uint8_t* samples = nullptr;
+        int32_t length = 0;
+        ASSERT_TRUE(plat::LockSoundBuffer(buffer, &samples, &length));
+        double sum = 0;
+        for (int32_t i = 0; i < length; ++i) sum += (samples[i] - 128.0) * (samples[i] - 128.0);
+        plat::UnlockSoundBuffer(buffer);
+        double heard = 10 * std::log10(sum / length / (128.0 * 128.0)) + plat::SoundBufferVolume(buffer) / 100.0;
+        // Loud enough to be heard over the others, and far enough under full
+        // scale that several at once leave the mix room.
+        EXPECT_GE(heard, -25.0) << "sound " << id;
+        EXPECT_LE(heard, -12.0) << "sound " << id;
+        quietest = std::min(quietest, heard);
+        loudest = std::max(loudest, heard);
+    }
+    EXPECT_EQ(loaded, 31);
+    EXPECT_LE(loudest - quietest, 10.0) << "quietest " << quietest << " dB, loudest " << loudest << " dB";
 }
 
 namespace {

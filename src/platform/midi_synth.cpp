@@ -28,6 +28,9 @@ namespace {
 
 constexpr const char* kPackagedSoundfont = "/usr/share/sounds/sf2/TimGM6mb.sf2";
 constexpr long kMaxSongBytes = 16 << 20;  // far beyond any song; refuses odd large files
+// FluidSynth's own default (0.2) leaves the songs far under the sound effects;
+// this puts the title song level with sustained machine-gun fire.
+constexpr double kSynthGain = 0.32;
 
 fluid_settings_t* settings = nullptr;
 fluid_synth_t* synth = nullptr;
@@ -103,6 +106,7 @@ bool StartMidiSynth(int32_t rate) {
     fluid_settings_setint(settings, "synth.cpu-cores", 1);
     if (rate > 0) sampleRate = rate;
     fluid_settings_setnum(settings, "synth.sample-rate", double(sampleRate));
+    fluid_settings_setnum(settings, "synth.gain", kSynthGain);
     synth = new_fluid_synth(settings);
     if (!synth) {
         delete_fluid_settings(settings);

@@ -51,6 +51,11 @@ constexpr int kMixChunkFrames = 1024;
 constexpr int kOutputRate = 22050;
 int16_t musicScratch[kMixChunkFrames * 4 * 2];
 
+// The mixer adds the playing sounds and clips the sum: the effects go in 10 dB
+// down, so a busy game's overlapping shots, cries and blasts stay clear of full
+// scale over the music.
+constexpr int kEffectsMasterVolume = 40;  // of MIX_MAX_VOLUME 128
+
 int MixerVolume(int32_t attenuation) {
     double gain = std::pow(10.0, attenuation / 2000.0);
     return int(std::lround(gain * MIX_MAX_VOLUME));
@@ -123,6 +128,7 @@ bool OpenRealOutput() {
     device.format = format;
     device.channels = channels;
     Mix_AllocateChannels(kMaxSoundBuffers);
+    Mix_MasterVolume(kEffectsMasterVolume);
     return true;
 }
 

@@ -1,5 +1,6 @@
-// The text font: 40 glyphs of 12x12 in one row of the sheet, light letters with a dark ring.
+// The text font: 40 glyphs of 12x12 in one row of the sheet, light letters on a dark backing.
 #include <cstring>
+#include <vector>
 
 #include "assets.h"
 #include "sprites.h"
@@ -53,6 +54,43 @@ const char* const kGlyphs[40] = {
 
 uint8_t gRows[40][7];
 
+// The backing that keeps a letter readable over the sky, a white parachute or
+// a bunny: every pixel touching a stroke, diagonals too, and every enclosed
+// counter are dark, and the side away from the light (below and right of a
+// stroke) darker still, as a shadow.
+constexpr Rgb kShadowInk{10, 6, 12};
+
+void DarkBacking(Image& img) {
+    const std::vector<uint8_t> stroke = img.on;
+    auto isStroke = [&](int x, int y) { return img.In(x, y) && stroke[y * img.w + x]; };
+    // The open pixels reachable from the cell's edge; any others are counters.
+    std::vector<uint8_t> open(stroke.size(), 0);
+    std::vector<int> todo;
+    for (int y = 0; y < img.h; ++y)
+        for (int x = 0; x < img.w; ++x)
+            if ((x == 0 || y == 0 || x == img.w - 1 || y == img.h - 1) && !isStroke(x, y)) todo.push_back(y * img.w + x);
+    while (!todo.empty()) {
+        int i = todo.back();
+        todo.pop_back();
+        if (open[i]) continue;
+        open[i] = 1;
+        int x = i % img.w, y = i / img.w;
+        const int step[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
+        for (auto& d : step)
+            if (img.In(x + d[0], y + d[1]) && !isStroke(x + d[0], y + d[1])) todo.push_back((y + d[1]) * img.w + x + d[0]);
+    }
+    for (int y = 0; y < img.h; ++y)
+        for (int x = 0; x < img.w; ++x) {
+            if (isStroke(x, y)) continue;
+            bool touches = false;
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx) touches = touches || isStroke(x + dx, y + dy);
+            if (!touches && open[y * img.w + x]) continue;
+            bool shaded = isStroke(x - 1, y) || isStroke(x, y - 1) || isStroke(x - 1, y - 1);
+            img.Put(x, y, shaded ? kShadowInk : kInk);
+        }
+}
+
 // Stroke rows and columns (the outer ones and the middle) are two pixels thick,
 // the others one: 5x7 becomes 8x10 with even strokes.
 const int kColW[5] = {2, 1, 2, 1, 2};
@@ -91,7 +129,7 @@ void PaintFont(Image& sheet, std::vector<SheetEntry>& entries) {
                         }
             }
         }
-        Outline(img, kInk);
+        DarkBacking(img);
         std::string name = std::string("font ") + kGlyphChars[k];
         PlaceSprite(sheet, entries, name, 1 + 13 * k, 458, img);
     }

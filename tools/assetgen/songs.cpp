@@ -206,10 +206,11 @@ MidiSong GameOverSong() {
     MidiSong s;
     s.bpm = 84;
     MidiTrack piano{"Piano", {}}, strings{"Strings", {}}, bass{"Bass", {}};
-    Setup(piano, 0, 0, 100, 64);
-    Setup(strings, 1, 49, 76, 50);
-    Setup(bass, 2, 42, 84, 70);
-    Line(piano, 0, 0, "E5:3 D5:1 C5:2 B4:2  A4:3 B4:1 C5:2 A4:2  D5:3 E5:1 F5:2 E5:1 D5:1  C5:2 B4:2 G#4:4  A4:4", 88,
+    // Quiet, but not so far under the other songs that it vanishes.
+    Setup(piano, 0, 0, 118, 64);
+    Setup(strings, 1, 49, 92, 50);
+    Setup(bass, 2, 42, 100, 70);
+    Line(piano, 0, 0, "E5:3 D5:1 C5:2 B4:2  A4:3 B4:1 C5:2 A4:2  D5:3 E5:1 F5:2 E5:1 D5:1  C5:2 B4:2 G#4:4  A4:4", 100,
          0.98f);
     const char* chords[5] = {"Am", "F", "Dm", "E", "Am"};
     for (int b = 0; b < 5; ++b) {
@@ -220,7 +221,7 @@ MidiSong GameOverSong() {
         // Broken chords in the piano's left hand.
         const int arp[4] = {0, c.fifth, 12, c.third + 12};
         for (int i = 0; i < (b == 4 ? 1 : 8); ++i)
-            piano.Note(at + i * kEighth, b == 4 ? len - 20 : kEighth * 2, 0, c.root + 12 + arp[i % 4], 58);
+            piano.Note(at + i * kEighth, b == 4 ? len - 20 : kEighth * 2, 0, c.root + 12 + arp[i % 4], 66);
     }
     s.lengthTicks = 4 * kBar + kBar / 2;
     s.tracks = {piano, strings, bass};

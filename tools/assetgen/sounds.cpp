@@ -173,76 +173,85 @@ Sound Squelch(float dur, uint64_t seed, float thump) {
     return s;
 }
 
+// `level`: the file's loudness, its RMS in dB below full scale. As heard, the
+// sounds lie within a few dB of each other so that no event buries another:
+// the big moments (a landing, the shotgun) on top, the small mechanical ones
+// (reload, pumps, the crate) a little under.
 struct Role {
     int file, rate;
+    float level;
     std::function<Sound()> make;
 };
+
+// The game plays the splat at 70 % volume, 9 dB down; its file is louder by as much.
+constexpr float kSplatVolumeDb = -9.0f;
 }  // namespace
 
 bool WriteSounds(const std::string& dir) {
     const std::vector<Role> roles = {
-        {0, 22050, Gunshot},
-        {1, 11025, CrateDrop},
-        {2, 22050, PickupCollected},
-        {3, 11025, CrateBurst},
-        {4, 22050, Reload},
-        {5, 22050, NewTopScore},
+        {0, 22050, -17, Gunshot},
+        {1, 11025, -19, CrateDrop},
+        {2, 22050, -17, PickupCollected},
+        {3, 11025, -19, CrateBurst},
+        {4, 22050, -19, Reload},
+        {5, 22050, -16, NewTopScore},
         // Landing taunts.
-        {6, 22050, [] {
+        {6, 22050, -15, [] {
              // "Nyah nyah nyah-nyah nyah": the playground taunt, G E A G E.
              return Voice(22050, 1.3f, 60, {{'n', 'a', 0.22f, 784, 770, 1}, {'n', 'a', 0.22f, 659, 650, 1},
                                             {'n', 'a', 0.16f, 880, 870, 1}, {'n', 'a', 0.2f, 784, 770, 1},
                                             {'n', 'a', 0.45f, 659, 620, 1}}, 1.3f, 0.01f, 0.0f);
          }},
-        {7, 22050, [] { return Voice(22050, 0.9f, 70, {{'h', 'i', 0.16f, 980, 900, 1}, {'h', 'i', 0.15f, 940, 860, 0.9f},
+        {7, 22050, -15, [] { return Voice(22050, 0.9f, 70, {{'h', 'i', 0.16f, 980, 900, 1}, {'h', 'i', 0.15f, 940, 860, 0.9f},
                                                     {'h', 'i', 0.15f, 900, 820, 0.85f}, {'h', 'i', 0.35f, 860, 700, 0.8f}},
                                      1.3f, 0.02f, 0.0f); }},
-        {8, 16000, [] { return Voice(16000, 0.75f, 80, {{'h', 'a', 0.25f, 560, 520, 1}, {'h', 'a', 0.45f, 600, 420, 1}},
+        {8, 16000, -15, [] { return Voice(16000, 0.75f, 80, {{'h', 'a', 0.25f, 560, 520, 1}, {'h', 'a', 0.45f, 600, 420, 1}},
                                      1.3f, 0.02f, 0.1f); }},
-        {9, 16000, [] { return Voice(16000, 1.0f, 90, {{'y', 'u', 0.4f, 500, 720, 1}, {'h', 'u', 0.55f, 820, 640, 1}},
+        {9, 16000, -15, [] { return Voice(16000, 1.0f, 90, {{'y', 'u', 0.4f, 500, 720, 1}, {'h', 'u', 0.55f, 820, 640, 1}},
                                      1.3f, 0.03f, 0.0f); }},
-        {10, 16000, [] {
+        {10, 16000, -15, [] {
              // A raspberry: lips buzzing at a low, wobbling pitch.
              Sound s = Voice(16000, 0.9f, 100, {{'m', 'u', 0.85f, 85, 70, 1}}, 1.6f, 0.08f, 1.0f);
              Rng r(101);
              AddNoise(s, r, 0.02f, 0.85f, 1200, 900, 0.7f, 0.35f, 0.03f, 0.5f);
              return s;
          }},
-        {11, 16000, [] { return Voice(16000, 1.1f, 110, {{'w', 'u', 0.45f, 420, 900, 1}, {'h', 'u', 0.6f, 950, 700, 1}},
+        {11, 16000, -15, [] { return Voice(16000, 1.1f, 110, {{'w', 'u', 0.45f, 420, 900, 1}, {'h', 'u', 0.6f, 950, 700, 1}},
                                       1.3f, 0.03f, 0.0f); }},
-        {12, 16000, [] { return Voice(16000, 1.2f, 120, {{'n', 'i', 0.2f, 720, 720, 1}, {'n', 'e', 0.22f, 560, 540, 1},
+        {12, 16000, -15, [] { return Voice(16000, 1.2f, 120, {{'n', 'i', 0.2f, 720, 720, 1}, {'n', 'e', 0.22f, 560, 540, 1},
                                                      {'n', 'i', 0.2f, 720, 720, 1}, {'n', 'e', 0.5f, 560, 520, 1}},
                                       1.3f, 0.01f, 0.0f); }},
         // A parachute shot away.
-        {13, 22050, [] { return Voice(22050, 0.75f, 130, {{0, 'a', 0.24f, 520, 560, 1}, {'h', 'o', 0.45f, 460, 360, 1}},
+        {13, 22050, -16, [] { return Voice(22050, 0.75f, 130, {{0, 'a', 0.24f, 520, 560, 1}, {'h', 'o', 0.45f, 460, 360, 1}},
                                       1.3f, 0.02f, 0.0f); }},
-        {14, 16000, [] { return Voice(16000, 1.4f, 140, {{0, 'a', 1.35f, 950, 300, 1}}, 1.35f, 0.05f, 0.15f); }},
-        {15, 16000, [] { return Voice(16000, 0.9f, 150, {{'w', 'o', 0.3f, 600, 700, 1}, {0, 'a', 0.25f, 700, 620, 1},
+        {14, 16000, -16, [] { return Voice(16000, 1.4f, 140, {{0, 'a', 1.35f, 950, 300, 1}}, 1.35f, 0.05f, 0.15f); }},
+        {15, 16000, -16, [] { return Voice(16000, 0.9f, 150, {{'w', 'o', 0.3f, 600, 700, 1}, {0, 'a', 0.25f, 700, 620, 1},
                                                      {'w', 'o', 0.3f, 640, 520, 1}}, 1.3f, 0.06f, 0.0f); }},
-        {16, 16000, [] { return Voice(16000, 0.4f, 160, {{0, 'i', 0.34f, 1100, 1400, 1}}, 1.35f, 0.02f, 0.0f); }},
-        {17, 16000, [] { return Voice(16000, 1.1f, 170, {{'n', 'o', 0.5f, 620, 560, 1}, {0, 'u', 0.55f, 560, 340, 1}},
+        {16, 16000, -16, [] { return Voice(16000, 0.4f, 160, {{0, 'i', 0.34f, 1100, 1400, 1}}, 1.35f, 0.02f, 0.0f); }},
+        {17, 16000, -16, [] { return Voice(16000, 1.1f, 170, {{'n', 'o', 0.5f, 620, 560, 1}, {0, 'u', 0.55f, 560, 340, 1}},
                                       1.3f, 0.04f, 0.05f); }},
         // Machine-gun deaths: squeaks and screams over a wet hit.
-        {18, 16000, [] { return Death(0.35f, 180, {{0, 'i', 0.28f, 1400, 1800, 1}}, 0); }},
-        {19, 16000, [] { return Death(0.7f, 190, {{0, 'a', 0.62f, 420, 240, 1}}, 0.8f); }},
-        {20, 16000, [] { return Death(0.6f, 200, {{'y', 'a', 0.52f, 1000, 600, 1}}, 0.2f); }},
-        {21, 16000, [] { return Death(0.45f, 210, {{0, 'a', 0.15f, 720, 760, 1}, {0, 'u', 0.22f, 740, 480, 1}}, 0.1f); }},
-        {22, 16000, [] { return Death(0.3f, 220, {{0, 'i', 0.2f, 1300, 1100, 1}}, 0); }},
-        {23, 16000, [] { return Death(0.45f, 230, {{'h', 'u', 0.35f, 330, 220, 1}}, 0.6f); }},
-        {24, 11025, ShotgunBlast},
-        {25, 11025, PickupLost},
-        {26, 11025, [] { return Pump(0.24f, false); }},
-        {27, 11025, [] { return Pump(0.54f, true); }},
-        {28, 11025, [] { return Squelch(0.65f, 280, 1.0f); }},
-        {29, 16000, [] { return Voice(16000, 1.3f, 290, {{0, 'i', 0.6f, 1250, 1350, 1}, {'y', 'a', 0.65f, 1300, 500, 1}},
+        {18, 16000, -18, [] { return Death(0.35f, 180, {{0, 'i', 0.28f, 1400, 1800, 1}}, 0); }},
+        {19, 16000, -18, [] { return Death(0.7f, 190, {{0, 'a', 0.62f, 420, 240, 1}}, 0.8f); }},
+        {20, 16000, -18, [] { return Death(0.6f, 200, {{'y', 'a', 0.52f, 1000, 600, 1}}, 0.2f); }},
+        {21, 16000, -18, [] { return Death(0.45f, 210, {{0, 'a', 0.15f, 720, 760, 1}, {0, 'u', 0.22f, 740, 480, 1}}, 0.1f); }},
+        {22, 16000, -18, [] { return Death(0.3f, 220, {{0, 'i', 0.2f, 1300, 1100, 1}}, 0); }},
+        {23, 16000, -18, [] { return Death(0.45f, 230, {{'h', 'u', 0.35f, 330, 220, 1}}, 0.6f); }},
+        {24, 11025, -15, ShotgunBlast},
+        {25, 11025, -18, PickupLost},
+        {26, 11025, -19, [] { return Pump(0.24f, false); }},
+        {27, 11025, -19, [] { return Pump(0.54f, true); }},
+        // A light thump: it always lands on the blast's boom.
+        {28, 11025, -17, [] { return Squelch(0.65f, 280, 0.6f); }},
+        {29, 16000, -16, [] { return Voice(16000, 1.3f, 290, {{0, 'i', 0.6f, 1250, 1350, 1}, {'y', 'a', 0.65f, 1300, 500, 1}},
                                       1.35f, 0.06f, 0.3f); }},
-        {30, 11025, [] { return Squelch(0.5f, 300, 0.8f); }},
+        {30, 11025, -22 - kSplatVolumeDb, [] { return Squelch(0.5f, 300, 0.8f); }},
     };
     for (const Role& role : roles) {
         Sound s = role.make();
         char name[64];
         std::snprintf(name, sizeof name, "/sfx/sfx%03d.dat", role.file);
-        if (s.rate != role.rate || !WriteWav8(dir + name, role.rate, Finish(s))) return false;
+        if (s.rate != role.rate || !WriteWav8(dir + name, role.rate, Finish(s, role.level))) return false;
     }
     return true;
 }

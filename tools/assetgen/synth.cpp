@@ -193,17 +193,59 @@ void HighPass(Sound& snd, float cutoff) {
     }
 }
 
-std::vector<uint8_t> Finish(const Sound& snd, float peakLevel) {
+float Rms(const std::vector<float>& s) {
+    double sum = 0;
+    for (float v : s) sum += (double)v * v;
+    return s.empty() ? 0.0f : (float)std::sqrt(sum / s.size());
+}
+
+namespace {
+// A look-ahead peak limiter: the gain never lets a sample pass `ceiling`,
+// closes over 1.5 ms before a peak and opens again over about 40 ms, so the
+// body of a sound is lifted without clicks.
+std::vector<float> Limit(const std::vector<float>& s, int rate, float ceiling) {
+    const int n = (int)s.size(), reach = std::max(1, rate * 15 / 10000);
+    std::vector<float> need(n), low(n), out(n);
+    for (int i = 0; i < n; ++i) need[i] = std::fabs(s[i]) > ceiling ? ceiling / std::fabs(s[i]) : 1.0f;
+    // A sample's gain is the mean of the window minima around it, each at most
+    // what that sample needs, so no sample passes the ceiling; opening slowly
+    // only lowers the gain further.
+    for (int i = 0; i < n; ++i) {
+        float m = 1;
+        for (int j = std::max(0, i - reach); j <= std::min(n - 1, i + reach); ++j) m = std::min(m, need[j]);
+        low[i] = m;
+    }
+    const float open = 1 - std::exp(-1.0f / (0.04f * rate));
+    float g = 1;
+    for (int i = 0; i < n; ++i) {
+        double sum = 0;
+        for (int j = i - reach; j <= i + reach; ++j) sum += low[std::clamp(j, 0, n - 1)];
+        float target = (float)(sum / (2 * reach + 1));
+        g = target <= g ? target : g + open * (target - g);
+        out[i] = s[i] * g;
+    }
+    return out;
+}
+}  // namespace
+
+std::vector<uint8_t> Finish(const Sound& snd, float rmsDb, float ceiling) {
     std::vector<float> s = snd.s;
     int fadeIn = std::min((int)s.size() / 4, snd.At(0.003f)), fadeOut = std::min((int)s.size() / 4, snd.At(0.015f));
     for (int i = 0; i < fadeIn; ++i) s[i] *= (float)i / fadeIn;
     for (int i = 0; i < fadeOut; ++i) s[s.size() - 1 - i] *= (float)i / fadeOut;
-    float peak = 0;
-    for (float v : s) peak = std::max(peak, std::fabs(v));
-    std::vector<uint8_t> out(s.size());
-    for (size_t i = 0; i < s.size(); ++i) {
-        float v = peak > 0 ? s[i] * peakLevel / peak : 0;
-        out[i] = (uint8_t)std::clamp((int)std::lround(128 + v * 127), 1, 255);
+    const float target = std::pow(10.0f, rmsDb / 20);
+    std::vector<float> out = s;
+    float scale = Rms(s) > 0 ? target / Rms(s) : 0;
+    // Limiting takes some loudness away, so the scale is raised until the limited sound meets its level.
+    for (int round = 0; round < 12 && scale > 0; ++round) {
+        for (size_t i = 0; i < s.size(); ++i) out[i] = s[i] * scale;
+        out = Limit(out, snd.rate, ceiling);
+        float got = Rms(out);
+        if (got <= 0 || std::fabs(got / target - 1) < 0.002f) break;
+        scale *= target / got;
     }
-    return out;
+    std::vector<uint8_t> bytes(out.size());
+    for (size_t i = 0; i < out.size(); ++i)
+        bytes[i] = (uint8_t)std::clamp((int)std::lround(128 + out[i] * 127), 1, 255);
+    return bytes;
 }

@@ -36,7 +36,11 @@ void AddVoice(Sound& snd, Rng& rng, float start, const std::vector<Syllable>& sy
 
 void LowPass(Sound& snd, float cutoff);
 void HighPass(Sound& snd, float cutoff);
-// Fades the ends, scales the peak near full scale and quantises to 8-bit unsigned.
-std::vector<uint8_t> Finish(const Sound& snd, float peak = 0.94f);
+// Fades the ends, brings the whole sound to `rmsDb` (its RMS in dB below full
+// scale), limiting the peaks that would pass `ceiling`, and quantises to 8-bit
+// unsigned. Loudness, not peak, is what the sounds are matched by.
+std::vector<uint8_t> Finish(const Sound& snd, float rmsDb, float ceiling = 0.94f);
+// RMS of the samples, relative to full scale (1.0).
+float Rms(const std::vector<float>& s);
 
 bool WriteWav8(const std::string& path, int rate, const std::vector<uint8_t>& samples);
