@@ -1,6 +1,7 @@
 // hiscore.dat as the player's machine may really hold it: short or long,
-// a folder in its place, a folder the game cannot write, and a save that is
-// killed half way. The real program runs headless in each case.
+// a folder or a pipe in its place, a folder the game cannot write, a file
+// system with no inode left, and a save that is killed half way. The real
+// program runs headless in each case.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -11,9 +12,14 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
+#include <regex>
+#include <sstream>
 #include <string>
+#include <vector>
 
+#include "file_fixtures.h"
 #include "headless_run.h"
 
 namespace fs = std::filesystem;
@@ -35,6 +41,14 @@ int32_t LittleEndian(const std::string& bytes) {
 }
 
 const std::string kStored("\x07\x00\x00\x00", 4);
+
+// The files a save makes beside hiscore.dat on its way, that a killed save leaves.
+std::vector<fs::path> NewFilesIn(const fs::path& dir) {
+    std::vector<fs::path> found;
+    for (const std::string& name : NamesIn(dir))
+        if (name.rfind("hiscore.dat.new", 0) == 0) found.push_back(dir / name);
+    return found;
+}
 
 TEST(HighScoreFile, AnyLengthFromZeroToEightBytesStartsTheGame) {
     // The score is little-endian: a short file fills the low-order bytes, a
@@ -80,30 +94,148 @@ TEST(HighScoreFile, AFolderInItsPlaceIsReadAsNoScoreAndTheFailedSaveIsReported) 
     EXPECT_EQ(r.last()["fatalMessages"], nlohmann::json({"FOPEN FAILED!"}));
 }
 
-// A data folder the game cannot write in. As root a read-only folder is still
-// writable, so there a folder named hiscore.dat.new, where the save writes
-// first, stands in for it; as any other user the folder really is read-only.
-TEST(HighScoreFile, AnUnwritableFolderShowsFopenFailedAtTheReturnToTheTitle) {
-    for (bool readOnly : {false, true}) {
-        if (readOnly && geteuid() == 0) continue;
-        fs::path dir = CopyOfGameData("hiscore-unwritable");
-        WriteFile(dir / "hiscore.dat", kStored);
-        if (readOnly) chmod(dir.c_str(), 0555);
-        else fs::create_directory(dir / "hiscore.dat.new");
-        HeadlessOptions options;
-        options.dataDir = dir;
-        HeadlessResult r = RunHeadless(IdleGame(), options);
+// A data folder the game may not write in, as a user without rights on it (as
+// root the game runs as "nobody", since root ignores permission bits). Where
+// hiscore.dat itself can be written it is rewritten in place and the game
+// goes on; only where it cannot does every game end in "FOPEN FAILED!".
+TEST(HighScoreFile, AnUnwritableFolderSavesInPlaceOrShowsFopenFailed) {
+    const std::string eightBytes("\x07\x00\x00\x00\xAA\xBB\xCC\xDD", 8);
+    struct Case {
+        const char* name;
+        bool hasFile;
+        fs::perms fileMode;
+        bool saved;
+    } cases[] = {
+        {"a file anyone may write", true, fs::perms(0666), true},
+        {"a read-only file", true, fs::perms(0444), false},
+        {"no file yet", false, fs::perms(0), false},
+    };
+    for (const Case& c : cases) {
+        OpenTempDir open("unwritable");
+        const fs::path dir = open.path / "game";
+        CopyGameDataTo(dir);
+        if (c.hasFile) {
+            WriteFile(dir / "hiscore.dat", eightBytes);
+            fs::permissions(dir / "hiscore.dat", c.fileMode);
+        }
+        chmod(dir.c_str(), 0555);
+        ChildRunOptions options;
+        options.prepare = BecomeUnprivileged;
+        HeadlessResult r = RunHeadlessInChild(IdleGame(), dir, open.work, options);
         chmod(dir.c_str(), 0755);
-        ASSERT_EQ(r.exitCode, 0) << r.output;
+        ASSERT_EQ(r.exitCode, 0) << c.name << "\n" << r.output;
+        ASSERT_FALSE(r.dumps.empty()) << c.name;
         const auto& last = r.last();
-        ASSERT_EQ(last["fatalMessages"].size(), 1u) << last["fatalMessages"];
-        EXPECT_EQ(last["fatalMessages"][0], "FOPEN FAILED!");
-        EXPECT_EQ(last["quitRequested"], 1);
+        EXPECT_EQ(last["progress"]["state"], 0) << c.name;
+        if (c.saved) {
+            EXPECT_EQ(last["fatalMessages"].size(), 0u) << c.name << ": " << last["fatalMessages"];
+            EXPECT_EQ(last["frame"], kIdleGameFrames) << c.name;
+            EXPECT_EQ(ReadFile(dir / "hiscore.dat"), kStored) << c.name << ": rewritten as four bytes";
+            continue;
+        }
+        EXPECT_EQ(last["fatalMessages"], nlohmann::json({"FOPEN FAILED!"})) << c.name;
+        EXPECT_EQ(last["quitRequested"], 1) << c.name;
         // The program closed right after the return, long before the script's end.
-        EXPECT_LT(last["frame"].get<int>(), kIdleGameFrames - 50);
-        EXPECT_EQ(last["progress"]["state"], 0);
-        EXPECT_EQ(ReadFile(dir / "hiscore.dat"), kStored);
+        EXPECT_LT(last["frame"].get<int>(), kIdleGameFrames - 50) << c.name;
+        EXPECT_EQ(fs::exists(dir / "hiscore.dat"), c.hasFile) << c.name;
+        if (c.hasFile) {
+            EXPECT_EQ(ReadFile(dir / "hiscore.dat"), eightBytes) << c.name;
+        }
     }
+}
+
+// A file system with no inode left, where no new file can be made but
+// hiscore.dat can still be rewritten: the game saves and plays on.
+TEST(HighScoreFile, AFolderWithNoInodeLeftSavesInPlace) {
+    std::string whyNot;
+    if (!CanMountPrivateTmpfs(&whyNot)) GTEST_SKIP() << "cannot mount a private tmpfs: " << whyNot;
+    const fs::path dir = MakeTempDir("no-inodes"), work = MakeTempDir("no-inodes-work");
+    ChildRunOptions options;
+    options.prepare = [&](std::string* why) {
+        if (!MountPrivateTmpfs(dir, "size=32m,nr_inodes=4096", why)) return false;
+        CopyGameDataTo(dir);
+        WriteFile(dir / "hiscore.dat", std::string("\x07\x00\x00\x00\xAA\xBB\xCC\xDD", 8));
+        return UseUpInodes(dir, why);
+    };
+    // The tmpfs goes with the child: what the save left is copied out first.
+    options.finish = [&](std::string* why) {
+        WriteFile(work / "saved.dat", ReadFile(dir / "hiscore.dat"));
+        *why = "could not copy the score out";
+        return fs::exists(work / "saved.dat");
+    };
+    HeadlessResult r = RunHeadlessInChild(IdleGame(), dir, work, options);
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    ASSERT_FALSE(r.dumps.empty());
+    EXPECT_EQ(r.last()["fatalMessages"].size(), 0u) << r.last()["fatalMessages"];
+    EXPECT_EQ(r.last()["frame"], kIdleGameFrames) << "the game should have played on";
+    EXPECT_EQ(r.last()["progress"]["state"], 0);
+    EXPECT_EQ(ReadFile(work / "saved.dat"), kStored);
+    EXPECT_TRUE(fs::is_empty(dir)) << "the tmpfs outlived its test";
+}
+
+// The new best reaches the disk before it replaces the old (the new file is
+// flushed before the rename, the folder after it), so a power cut at any
+// moment leaves one of the two. Seen in the system calls of a real run.
+TEST(HighScoreFile, TheNewFileIsFlushedBeforeTheRenameAndTheFolderAfter) {
+    if (std::system("strace -V >/dev/null 2>&1") != 0) GTEST_SKIP() << "strace is not installed";
+    const fs::path dir = CopyOfGameData("hiscore-flush"), work = MakeTempDir("hiscore-flush-work");
+    WriteFile(dir / "hiscore.dat", kStored);
+    const fs::path trace = work / "trace.txt";
+    ChildRunOptions options;
+    options.launcher = {"strace", "-f", "-qq", "-o", trace.string(), "-e",
+                        "trace=open,openat,fsync,fdatasync,rename,renameat,renameat2"};
+    HeadlessResult r = RunHeadlessInChild(IdleGame(), dir, work, options);
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    ASSERT_EQ(r.last()["fatalMessages"].size(), 0u);
+
+    std::vector<std::string> calls;
+    {
+        std::istringstream lines(ReadFile(trace));
+        std::string line;
+        // "PID  call(arguments)   = result", kept without the pid and the padding
+        while (std::getline(lines, line))
+            calls.push_back(std::regex_replace(std::regex_replace(line, std::regex(R"(^\d+\s+)"), ""),
+                                               std::regex(R"(\s+= )"), " = "));
+    }
+    auto find = [&](size_t from, const std::regex& pattern, std::smatch* match) {
+        for (size_t i = from; i < calls.size(); ++i)
+            if (std::regex_search(calls[i], *match, pattern)) return i;
+        return calls.size();
+    };
+    std::smatch m;
+    const size_t made =
+        find(0, std::regex(R"re(open(at)?\(.*"(hiscore\.dat\.new-[0-9a-f]+)", ([A-Z_|]+).*\) = (\d+))re"), &m);
+    ASSERT_LT(made, calls.size()) << "no new file was made\n" << ReadFile(trace);
+    const std::string name = m[2], flags = m[3], fd = m[4];
+    EXPECT_NE(flags.find("O_EXCL"), std::string::npos) << calls[made];
+    EXPECT_NE(flags.find("O_NOFOLLOW"), std::string::npos) << calls[made];
+    const size_t flushed = find(made, std::regex("^f(data)?sync\\(" + fd + "\\) = 0$"), &m);
+    const size_t renamed = find(made, std::regex("^rename(at2?)?\\(.*\"" + name + "\", .*\"hiscore\\.dat\".* = 0"), &m);
+    ASSERT_LT(renamed, calls.size()) << "the new file was not renamed over the old\n" << ReadFile(trace);
+    EXPECT_LT(flushed, renamed) << "the new file must be flushed before the rename";
+    const size_t folder = find(renamed, std::regex(R"re(open(at)?\(.*"\.", .*O_DIRECTORY.*\) = (\d+))re"), &m);
+    ASSERT_LT(folder, calls.size()) << "the folder was not opened after the rename";
+    const std::string folderFd = m[2];
+    EXPECT_LT(find(folder, std::regex("^fsync\\(" + folderFd + "\\) = 0$"), &m), calls.size())
+        << "the folder must be flushed after the rename";
+    EXPECT_EQ(ReadFile(dir / "hiscore.dat"), kStored);
+}
+
+// A named pipe in place of hiscore.dat and of a picture: start-up must not wait
+// on them; both read as missing, and the pipes stay.
+TEST(HighScoreFile, PipesInPlaceOfTheScoreAndAPictureDoNotHangStartUp) {
+    const fs::path dir = CopyOfGameData("pipes"), work = MakeTempDir("pipes-work");
+    ASSERT_EQ(mkfifo((dir / "hiscore.dat").c_str(), 0644), 0);
+    fs::remove(dir / "gfx" / "gfx001.dat");
+    ASSERT_EQ(mkfifo((dir / "gfx" / "gfx001.dat").c_str(), 0644), 0);
+    ChildRunOptions options;
+    options.timeoutSeconds = 30;
+    HeadlessResult r = RunHeadlessInChild("frames 3\nat 2 dump\n", dir, work, options);
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_EQ(r.at(2)["progress"]["topBodyCount"], 0);
+    EXPECT_EQ(r.at(2)["fatalMessages"].size(), 0u);
+    EXPECT_TRUE(fs::is_fifo(dir / "hiscore.dat"));
+    EXPECT_TRUE(fs::is_fifo(dir / "gfx" / "gfx001.dat"));
 }
 
 // Runs the game with its file size limited to `limit` bytes, so that the save
@@ -136,11 +268,13 @@ TEST(HighScoreFile, ASaveKilledHalfWayKeepsTheStoredBest) {
     int status = RunWithFileSizeLimit(dir, IdleGame(), 2);
     ASSERT_TRUE(WIFSIGNALED(status)) << "status " << status;
     EXPECT_EQ(WTERMSIG(status), SIGXFSZ);
-    ASSERT_TRUE(fs::exists(dir / "hiscore.dat.new")) << "the game did not die in the save";
-    EXPECT_LT(fs::file_size(dir / "hiscore.dat.new"), 4u);
+    const std::vector<fs::path> leftovers = NewFilesIn(dir);
+    ASSERT_EQ(leftovers.size(), 1u) << "the game did not die in the save";
+    EXPECT_LT(fs::file_size(leftovers[0]), 4u);
     EXPECT_EQ(ReadFile(dir / "hiscore.dat"), kStored);
 
-    // The next run reads the old best, and its own save replaces the leftover.
+    // The next run reads the old best, and its own save is not blocked by the
+    // leftover, which it leaves alone: it may be another game's save.
     HeadlessOptions options;
     options.dataDir = dir;
     HeadlessResult r = RunHeadless(IdleGame("at 2 dump\n"), options);
@@ -148,7 +282,7 @@ TEST(HighScoreFile, ASaveKilledHalfWayKeepsTheStoredBest) {
     EXPECT_EQ(r.at(2)["progress"]["topBodyCount"], 7);
     EXPECT_EQ(r.last()["fatalMessages"].size(), 0u);
     EXPECT_EQ(ReadFile(dir / "hiscore.dat"), kStored);
-    EXPECT_FALSE(fs::exists(dir / "hiscore.dat.new"));
+    EXPECT_EQ(NewFilesIn(dir), leftovers);
 }
 
 }  // namespace
