@@ -14,7 +14,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
-#include <regex>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -41,6 +41,28 @@ int32_t LittleEndian(const std::string& bytes) {
 }
 
 const std::string kStored("\x07\x00\x00\x00", 4);
+
+// One line of strace's output: "PID  name(arguments)   = result".
+struct SystemCall {
+    std::string name, args, result;
+};
+
+std::vector<SystemCall> ReadTrace(const std::string& text) {
+    std::vector<SystemCall> calls;
+    std::istringstream lines(text);
+    std::string line;
+    while (std::getline(lines, line)) {
+        const size_t open = line.find('('), close = line.rfind(')'), equals = line.rfind("= ");
+        const size_t nameStart = line.find_first_not_of("0123456789 ");
+        if (open == std::string::npos || close == std::string::npos || equals == std::string::npos ||
+            close < open || equals < close || nameStart > open)
+            continue;
+        const std::string result = line.substr(equals + 2);
+        calls.push_back({line.substr(nameStart, open - nameStart), line.substr(open + 1, close - open - 1),
+                         result.substr(0, result.find(' '))});
+    }
+    return calls;
+}
 
 // The files a save makes beside hiscore.dat on its way, that a killed save leaves.
 std::vector<fs::path> NewFilesIn(const fs::path& dir) {
@@ -182,41 +204,46 @@ TEST(HighScoreFile, TheNewFileIsFlushedBeforeTheRenameAndTheFolderAfter) {
     WriteFile(dir / "hiscore.dat", kStored);
     const fs::path trace = work / "trace.txt";
     ChildRunOptions options;
-    options.launcher = {"strace", "-f", "-qq", "-o", trace.string(), "-e",
+    // The leak checker of the sanitizer build cannot work under a tracer.
+    const char* sanitizer = std::getenv("ASAN_OPTIONS");
+    const std::string noLeakCheck = std::string(sanitizer ? sanitizer : "") + ":detect_leaks=0";
+    options.launcher = {"env", "ASAN_OPTIONS=" + noLeakCheck, "strace", "-f", "-qq", "-o", trace.string(), "-e",
                         "trace=open,openat,fsync,fdatasync,rename,renameat,renameat2"};
     HeadlessResult r = RunHeadlessInChild(IdleGame(), dir, work, options);
     ASSERT_EQ(r.exitCode, 0) << r.output;
     ASSERT_EQ(r.last()["fatalMessages"].size(), 0u);
 
-    std::vector<std::string> calls;
-    {
-        std::istringstream lines(ReadFile(trace));
-        std::string line;
-        // "PID  call(arguments)   = result", kept without the pid and the padding
-        while (std::getline(lines, line))
-            calls.push_back(std::regex_replace(std::regex_replace(line, std::regex(R"(^\d+\s+)"), ""),
-                                               std::regex(R"(\s+= )"), " = "));
-    }
-    auto find = [&](size_t from, const std::regex& pattern, std::smatch* match) {
+    const std::vector<SystemCall> calls = ReadTrace(ReadFile(trace));
+    auto find = [&](size_t from, const std::function<bool(const SystemCall&)>& wanted) {
         for (size_t i = from; i < calls.size(); ++i)
-            if (std::regex_search(calls[i], *match, pattern)) return i;
+            if (wanted(calls[i])) return i;
         return calls.size();
     };
-    std::smatch m;
-    const size_t made =
-        find(0, std::regex(R"re(open(at)?\(.*"(hiscore\.dat\.new-[0-9a-f]+)", ([A-Z_|]+).*\) = (\d+))re"), &m);
+    auto has = [](const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; };
+    const size_t made = find(0, [&](const SystemCall& c) {
+        return c.name.rfind("open", 0) == 0 && has(c.args, "\"hiscore.dat.new-");
+    });
     ASSERT_LT(made, calls.size()) << "no new file was made\n" << ReadFile(trace);
-    const std::string name = m[2], flags = m[3], fd = m[4];
-    EXPECT_NE(flags.find("O_EXCL"), std::string::npos) << calls[made];
-    EXPECT_NE(flags.find("O_NOFOLLOW"), std::string::npos) << calls[made];
-    const size_t flushed = find(made, std::regex("^f(data)?sync\\(" + fd + "\\) = 0$"), &m);
-    const size_t renamed = find(made, std::regex("^rename(at2?)?\\(.*\"" + name + "\", .*\"hiscore\\.dat\".* = 0"), &m);
+    const std::string& args = calls[made].args;
+    const size_t nameStart = args.find("\"hiscore.dat.new-");
+    const std::string name = args.substr(nameStart, args.find('"', nameStart + 1) - nameStart + 1);
+    const std::string fd = calls[made].result;
+    EXPECT_TRUE(has(args, "O_EXCL") && has(args, "O_NOFOLLOW")) << args;
+    const size_t flushed = find(made, [&](const SystemCall& c) {
+        return (c.name == "fsync" || c.name == "fdatasync") && c.args == fd && c.result == "0";
+    });
+    const size_t renamed = find(made, [&](const SystemCall& c) {
+        return c.name.rfind("rename", 0) == 0 && has(c.args, name) && has(c.args, "\"hiscore.dat\"") && c.result == "0";
+    });
     ASSERT_LT(renamed, calls.size()) << "the new file was not renamed over the old\n" << ReadFile(trace);
     EXPECT_LT(flushed, renamed) << "the new file must be flushed before the rename";
-    const size_t folder = find(renamed, std::regex(R"re(open(at)?\(.*"\.", .*O_DIRECTORY.*\) = (\d+))re"), &m);
+    const size_t folder = find(renamed, [&](const SystemCall& c) {
+        return c.name.rfind("open", 0) == 0 && has(c.args, "\".\"") && has(c.args, "O_DIRECTORY");
+    });
     ASSERT_LT(folder, calls.size()) << "the folder was not opened after the rename";
-    const std::string folderFd = m[2];
-    EXPECT_LT(find(folder, std::regex("^fsync\\(" + folderFd + "\\) = 0$"), &m), calls.size())
+    const std::string folderFd = calls[folder].result;
+    EXPECT_LT(find(folder, [&](const SystemCall& c) { return c.name == "fsync" && c.args == folderFd && c.result == "0"; }),
+              calls.size())
         << "the folder must be flushed after the rename";
     EXPECT_EQ(ReadFile(dir / "hiscore.dat"), kStored);
 }
