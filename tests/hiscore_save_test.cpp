@@ -47,6 +47,10 @@ TEST_F(HighScoreSave, ALinkedFileIsSavedWhereTheLinkLeads) {
         if (c.targetExists) {
             WriteFile(target, kSeven);
             fs::permissions(target, fs::perms(0664));  // group-writable, as shared files are
+            // As root the file can belong to someone else, and must stay theirs.
+            if (geteuid() == 0) {
+                ASSERT_EQ(chown(target.c_str(), 65534, 65534), 0);
+            }
         }
         for (const auto& [name, text] : c.links) {
             const std::string linkText = text[0] == '@' ? root.string() + text.substr(1) : text;
@@ -67,6 +71,12 @@ TEST_F(HighScoreSave, ALinkedFileIsSavedWhereTheLinkLeads) {
         EXPECT_EQ(NamesIn(shared), std::set<std::string>{"score.dat"}) << c.name;
         if (c.targetExists) {
             EXPECT_EQ(fs::status(target).permissions(), fs::perms(0664)) << c.name;
+            struct stat info;
+            ASSERT_EQ(stat(target.c_str(), &info), 0);
+            if (geteuid() == 0) {
+                EXPECT_EQ(info.st_uid, 65534u) << c.name;
+                EXPECT_EQ(info.st_gid, 65534u) << c.name;
+            }
         }
         // The next save still goes there.
         progress.topBodyCount = 51;
