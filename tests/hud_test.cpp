@@ -136,20 +136,24 @@ TEST_F(HudTest, LeftoversOfEarlierSavesDoNotBlockTheNextOne) {
     fs::remove("hiscore.dat.new-00000000");
 }
 
-// A folder the game may not write in, as a user without rights on it (as
-// root the save runs as "nobody", since root ignores permission bits). Where
-// the file itself can be written it is saved in place, as a plain write
-// would; only where it cannot is the player told.
+// A folder the game may not write in (or not replace files in), as a user
+// without rights on it (as root the save runs as "nobody", since root ignores
+// permission bits). Where the file itself can be written it is saved in
+// place, as a plain write would; only where it cannot is the player told.
 TEST_F(HudTest, SaveIntoAnUnwritableFolderWritesInPlaceOrReports) {
     struct Case {
         const char* name;
         bool hasFile;
         fs::perms fileMode;
         bool saved;
+        mode_t folderMode = 0555;
     } cases[] = {
         {"a file anyone may write", true, fs::perms(0666), true},
         {"a read-only file", true, fs::perms(0444), false},
         {"no file yet", false, fs::perms(0), false},
+        // Shared and sticky: a new file can be made, but not renamed over
+        // the file of another user, which may still be written.
+        {"another user's file in a sticky folder", true, fs::perms(0666), true, 01777},
     };
     const std::string stored("\x07\x00\x00\x00", 4);
     for (const Case& c : cases) {
@@ -160,7 +164,7 @@ TEST_F(HudTest, SaveIntoAnUnwritableFolderWritesInPlaceOrReports) {
             WriteFile(dir / "hiscore.dat", stored);
             fs::permissions(dir / "hiscore.dat", c.fileMode);
         }
-        chmod(dir.c_str(), 0555);
+        chmod(dir.c_str(), c.folderMode);
         progress.topBodyCount = 50;
         ChildResult r = RunInChild([&](std::string* why) {
             if (!BecomeUnprivileged(why)) return false;
