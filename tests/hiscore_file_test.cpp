@@ -1,6 +1,7 @@
 // hiscore.dat as the player's machine may really hold it: short or long,
-// a folder in its place, a folder the game cannot write, and a save that is
-// killed half way. The real program runs headless in each case.
+// a folder or a pipe in its place, a folder the game cannot write, a file
+// system with no inode left, and a save that is killed half way. The real
+// program runs headless in each case.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -11,9 +12,14 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <sstream>
 #include <string>
+#include <vector>
 
+#include "file_fixtures.h"
 #include "headless_run.h"
 
 namespace fs = std::filesystem;
@@ -35,6 +41,36 @@ int32_t LittleEndian(const std::string& bytes) {
 }
 
 const std::string kStored("\x07\x00\x00\x00", 4);
+
+// One line of strace's output: "PID  name(arguments)   = result".
+struct SystemCall {
+    std::string name, args, result;
+};
+
+std::vector<SystemCall> ReadTrace(const std::string& text) {
+    std::vector<SystemCall> calls;
+    std::istringstream lines(text);
+    std::string line;
+    while (std::getline(lines, line)) {
+        const size_t open = line.find('('), close = line.rfind(')'), equals = line.rfind("= ");
+        const size_t nameStart = line.find_first_not_of("0123456789 ");
+        if (open == std::string::npos || close == std::string::npos || equals == std::string::npos ||
+            close < open || equals < close || nameStart > open)
+            continue;
+        const std::string result = line.substr(equals + 2);
+        calls.push_back({line.substr(nameStart, open - nameStart), line.substr(open + 1, close - open - 1),
+                         result.substr(0, result.find(' '))});
+    }
+    return calls;
+}
+
+// The files a save makes beside hiscore.dat on its way, that a killed save leaves.
+std::vector<fs::path> NewFilesIn(const fs::path& dir) {
+    std::vector<fs::path> found;
+    for (const std::string& name : NamesIn(dir))
+        if (name.rfind("hiscore.dat.new", 0) == 0) found.push_back(dir / name);
+    return found;
+}
 
 TEST(HighScoreFile, AnyLengthFromZeroToEightBytesStartsTheGame) {
     // The score is little-endian: a short file fills the low-order bytes, a
@@ -80,30 +116,153 @@ TEST(HighScoreFile, AFolderInItsPlaceIsReadAsNoScoreAndTheFailedSaveIsReported) 
     EXPECT_EQ(r.last()["fatalMessages"], nlohmann::json({"FOPEN FAILED!"}));
 }
 
-// A data folder the game cannot write in. As root a read-only folder is still
-// writable, so there a folder named hiscore.dat.new, where the save writes
-// first, stands in for it; as any other user the folder really is read-only.
-TEST(HighScoreFile, AnUnwritableFolderShowsFopenFailedAtTheReturnToTheTitle) {
-    for (bool readOnly : {false, true}) {
-        if (readOnly && geteuid() == 0) continue;
-        fs::path dir = CopyOfGameData("hiscore-unwritable");
-        WriteFile(dir / "hiscore.dat", kStored);
-        if (readOnly) chmod(dir.c_str(), 0555);
-        else fs::create_directory(dir / "hiscore.dat.new");
-        HeadlessOptions options;
-        options.dataDir = dir;
-        HeadlessResult r = RunHeadless(IdleGame(), options);
+// A data folder the game may not write in, as a user without rights on it (as
+// root the game runs as "nobody", since root ignores permission bits). Where
+// hiscore.dat itself can be written it is rewritten in place and the game
+// goes on; only where it cannot does every game end in "FOPEN FAILED!".
+TEST(HighScoreFile, AnUnwritableFolderSavesInPlaceOrShowsFopenFailed) {
+    const std::string eightBytes("\x07\x00\x00\x00\xAA\xBB\xCC\xDD", 8);
+    struct Case {
+        const char* name;
+        bool hasFile;
+        fs::perms fileMode;
+        bool saved;
+    } cases[] = {
+        {"a file anyone may write", true, fs::perms(0666), true},
+        {"a read-only file", true, fs::perms(0444), false},
+        {"no file yet", false, fs::perms(0), false},
+    };
+    for (const Case& c : cases) {
+        OpenTempDir open("unwritable");
+        const fs::path dir = open.path / "game";
+        CopyGameDataTo(dir);
+        if (c.hasFile) {
+            WriteFile(dir / "hiscore.dat", eightBytes);
+            fs::permissions(dir / "hiscore.dat", c.fileMode);
+        }
+        chmod(dir.c_str(), 0555);
+        ChildRunOptions options;
+        options.prepare = BecomeUnprivileged;
+        HeadlessResult r = RunHeadlessInChild(IdleGame(), dir, open.work, options);
         chmod(dir.c_str(), 0755);
-        ASSERT_EQ(r.exitCode, 0) << r.output;
+        ASSERT_EQ(r.exitCode, 0) << c.name << "\n" << r.output;
+        ASSERT_FALSE(r.dumps.empty()) << c.name;
         const auto& last = r.last();
-        ASSERT_EQ(last["fatalMessages"].size(), 1u) << last["fatalMessages"];
-        EXPECT_EQ(last["fatalMessages"][0], "FOPEN FAILED!");
-        EXPECT_EQ(last["quitRequested"], 1);
+        EXPECT_EQ(last["progress"]["state"], 0) << c.name;
+        if (c.saved) {
+            EXPECT_EQ(last["fatalMessages"].size(), 0u) << c.name << ": " << last["fatalMessages"];
+            EXPECT_EQ(last["frame"], kIdleGameFrames) << c.name;
+            EXPECT_EQ(ReadFile(dir / "hiscore.dat"), kStored) << c.name << ": rewritten as four bytes";
+            continue;
+        }
+        EXPECT_EQ(last["fatalMessages"], nlohmann::json({"FOPEN FAILED!"})) << c.name;
+        EXPECT_EQ(last["quitRequested"], 1) << c.name;
         // The program closed right after the return, long before the script's end.
-        EXPECT_LT(last["frame"].get<int>(), kIdleGameFrames - 50);
-        EXPECT_EQ(last["progress"]["state"], 0);
-        EXPECT_EQ(ReadFile(dir / "hiscore.dat"), kStored);
+        EXPECT_LT(last["frame"].get<int>(), kIdleGameFrames - 50) << c.name;
+        EXPECT_EQ(fs::exists(dir / "hiscore.dat"), c.hasFile) << c.name;
+        if (c.hasFile) {
+            EXPECT_EQ(ReadFile(dir / "hiscore.dat"), eightBytes) << c.name;
+        }
     }
+}
+
+// A file system with no inode left, where no new file can be made but
+// hiscore.dat can still be rewritten: the game saves and plays on.
+TEST(HighScoreFile, AFolderWithNoInodeLeftSavesInPlace) {
+    std::string whyNot;
+    if (!CanMountPrivateTmpfs(&whyNot)) GTEST_SKIP() << "cannot mount a private tmpfs: " << whyNot;
+    const fs::path dir = MakeTempDir("no-inodes"), work = MakeTempDir("no-inodes-work");
+    ChildRunOptions options;
+    options.prepare = [&](std::string* why) {
+        if (!MountPrivateTmpfs(dir, "size=32m,nr_inodes=4096", why)) return false;
+        CopyGameDataTo(dir);
+        WriteFile(dir / "hiscore.dat", std::string("\x07\x00\x00\x00\xAA\xBB\xCC\xDD", 8));
+        return UseUpInodes(dir, why);
+    };
+    // The tmpfs goes with the child: what the save left is copied out first.
+    options.finish = [&](std::string* why) {
+        WriteFile(work / "saved.dat", ReadFile(dir / "hiscore.dat"));
+        *why = "could not copy the score out";
+        return fs::exists(work / "saved.dat");
+    };
+    HeadlessResult r = RunHeadlessInChild(IdleGame(), dir, work, options);
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    ASSERT_FALSE(r.dumps.empty());
+    EXPECT_EQ(r.last()["fatalMessages"].size(), 0u) << r.last()["fatalMessages"];
+    EXPECT_EQ(r.last()["frame"], kIdleGameFrames) << "the game should have played on";
+    EXPECT_EQ(r.last()["progress"]["state"], 0);
+    EXPECT_EQ(ReadFile(work / "saved.dat"), kStored);
+    EXPECT_TRUE(fs::is_empty(dir)) << "the tmpfs outlived its test";
+}
+
+// The new best reaches the disk before it replaces the old (the new file is
+// flushed before the rename, the folder after it), so a power cut at any
+// moment leaves one of the two. Seen in the system calls of a real run.
+TEST(HighScoreFile, TheNewFileIsFlushedBeforeTheRenameAndTheFolderAfter) {
+    if (std::system("strace -V >/dev/null 2>&1") != 0) GTEST_SKIP() << "strace is not installed";
+    const fs::path dir = CopyOfGameData("hiscore-flush"), work = MakeTempDir("hiscore-flush-work");
+    WriteFile(dir / "hiscore.dat", kStored);
+    const fs::path trace = work / "trace.txt";
+    ChildRunOptions options;
+    // The leak checker of the sanitizer build cannot work under a tracer.
+    const char* sanitizer = std::getenv("ASAN_OPTIONS");
+    const std::string noLeakCheck = std::string(sanitizer ? sanitizer : "") + ":detect_leaks=0";
+    options.launcher = {"env", "ASAN_OPTIONS=" + noLeakCheck, "strace", "-f", "-qq", "-o", trace.string(), "-e",
+                        "trace=open,openat,fsync,fdatasync,rename,renameat,renameat2"};
+    HeadlessResult r = RunHeadlessInChild(IdleGame(), dir, work, options);
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    ASSERT_EQ(r.last()["fatalMessages"].size(), 0u);
+
+    const std::vector<SystemCall> calls = ReadTrace(ReadFile(trace));
+    auto find = [&](size_t from, const std::function<bool(const SystemCall&)>& wanted) {
+        for (size_t i = from; i < calls.size(); ++i)
+            if (wanted(calls[i])) return i;
+        return calls.size();
+    };
+    auto has = [](const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; };
+    const size_t made = find(0, [&](const SystemCall& c) {
+        return c.name.rfind("open", 0) == 0 && has(c.args, "\"hiscore.dat.new-");
+    });
+    ASSERT_LT(made, calls.size()) << "no new file was made\n" << ReadFile(trace);
+    const std::string& args = calls[made].args;
+    const size_t nameStart = args.find("\"hiscore.dat.new-");
+    const std::string name = args.substr(nameStart, args.find('"', nameStart + 1) - nameStart + 1);
+    const std::string fd = calls[made].result;
+    EXPECT_TRUE(has(args, "O_EXCL") && has(args, "O_NOFOLLOW")) << args;
+    const size_t flushed = find(made, [&](const SystemCall& c) {
+        return (c.name == "fsync" || c.name == "fdatasync") && c.args == fd && c.result == "0";
+    });
+    const size_t renamed = find(made, [&](const SystemCall& c) {
+        return c.name.rfind("rename", 0) == 0 && has(c.args, name) && has(c.args, "\"hiscore.dat\"") && c.result == "0";
+    });
+    ASSERT_LT(renamed, calls.size()) << "the new file was not renamed over the old\n" << ReadFile(trace);
+    EXPECT_LT(flushed, renamed) << "the new file must be flushed before the rename";
+    const size_t folder = find(renamed, [&](const SystemCall& c) {
+        return c.name.rfind("open", 0) == 0 && has(c.args, "\".\"") && has(c.args, "O_DIRECTORY");
+    });
+    ASSERT_LT(folder, calls.size()) << "the folder was not opened after the rename";
+    const std::string folderFd = calls[folder].result;
+    EXPECT_LT(find(folder, [&](const SystemCall& c) { return c.name == "fsync" && c.args == folderFd && c.result == "0"; }),
+              calls.size())
+        << "the folder must be flushed after the rename";
+    EXPECT_EQ(ReadFile(dir / "hiscore.dat"), kStored);
+}
+
+// A named pipe in place of hiscore.dat and of a picture: start-up must not wait
+// on them; both read as missing, and the pipes stay.
+TEST(HighScoreFile, PipesInPlaceOfTheScoreAndAPictureDoNotHangStartUp) {
+    const fs::path dir = CopyOfGameData("pipes"), work = MakeTempDir("pipes-work");
+    ASSERT_EQ(mkfifo((dir / "hiscore.dat").c_str(), 0644), 0);
+    fs::remove(dir / "gfx" / "gfx001.dat");
+    ASSERT_EQ(mkfifo((dir / "gfx" / "gfx001.dat").c_str(), 0644), 0);
+    ChildRunOptions options;
+    options.timeoutSeconds = 30;
+    HeadlessResult r = RunHeadlessInChild("frames 3\nat 2 dump\n", dir, work, options);
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_EQ(r.at(2)["progress"]["topBodyCount"], 0);
+    EXPECT_EQ(r.at(2)["fatalMessages"].size(), 0u);
+    EXPECT_TRUE(fs::is_fifo(dir / "hiscore.dat"));
+    EXPECT_TRUE(fs::is_fifo(dir / "gfx" / "gfx001.dat"));
 }
 
 // Runs the game with its file size limited to `limit` bytes, so that the save
@@ -136,11 +295,13 @@ TEST(HighScoreFile, ASaveKilledHalfWayKeepsTheStoredBest) {
     int status = RunWithFileSizeLimit(dir, IdleGame(), 2);
     ASSERT_TRUE(WIFSIGNALED(status)) << "status " << status;
     EXPECT_EQ(WTERMSIG(status), SIGXFSZ);
-    ASSERT_TRUE(fs::exists(dir / "hiscore.dat.new")) << "the game did not die in the save";
-    EXPECT_LT(fs::file_size(dir / "hiscore.dat.new"), 4u);
+    const std::vector<fs::path> leftovers = NewFilesIn(dir);
+    ASSERT_EQ(leftovers.size(), 1u) << "the game did not die in the save";
+    EXPECT_LT(fs::file_size(leftovers[0]), 4u);
     EXPECT_EQ(ReadFile(dir / "hiscore.dat"), kStored);
 
-    // The next run reads the old best, and its own save replaces the leftover.
+    // The next run reads the old best, and its own save is not blocked by the
+    // leftover, which it leaves alone: it may be another game's save.
     HeadlessOptions options;
     options.dataDir = dir;
     HeadlessResult r = RunHeadless(IdleGame("at 2 dump\n"), options);
@@ -148,7 +309,7 @@ TEST(HighScoreFile, ASaveKilledHalfWayKeepsTheStoredBest) {
     EXPECT_EQ(r.at(2)["progress"]["topBodyCount"], 7);
     EXPECT_EQ(r.last()["fatalMessages"].size(), 0u);
     EXPECT_EQ(ReadFile(dir / "hiscore.dat"), kStored);
-    EXPECT_FALSE(fs::exists(dir / "hiscore.dat.new"));
+    EXPECT_EQ(NewFilesIn(dir), leftovers);
 }
 
 }  // namespace

@@ -1,12 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <set>
 #include <string>
 
 #include "audio/sound_catalogue.h"
+#include "file_fixtures.h"
 #include "game/hud.h"
 #include "game1_fixture.h"
 #include "graphics/font.h"
@@ -102,10 +106,11 @@ TEST_F(HudTest, HighScoreFileOfZeroToFourBytesFillsLowOrderBytesFirst) {
 
 TEST_F(HudTest, SaveReplacesTheFileWithFourLittleEndianBytes) {
     WriteFile("hiscore.dat", "old contents, longer than four bytes");
+    const std::set<std::string> before = NamesIn(".");
     progress.topBodyCount = 0x01020304;
     SaveHighScore();
     EXPECT_EQ(ReadFile("hiscore.dat"), std::string("\x04\x03\x02\x01", 4));
-    EXPECT_FALSE(fs::exists("hiscore.dat.new"));
+    EXPECT_EQ(NamesIn("."), before) << "nothing may be left beside the file";
     EXPECT_EQ(fatalMessageCount, 0);
 
     progress.topBodyCount = -2;
@@ -116,50 +121,95 @@ TEST_F(HudTest, SaveReplacesTheFileWithFourLittleEndianBytes) {
     EXPECT_EQ(progress.topBodyCount, -2);
 }
 
-TEST_F(HudTest, SaveThatCannotMakeItsFileReportsAndKeepsTheOldBest) {
+TEST_F(HudTest, LeftoversOfEarlierSavesDoNotBlockTheNextOne) {
     WriteFile("hiscore.dat", std::string("\x07\x00\x00\x00", 4));
-    fs::create_directory("hiscore.dat.new");  // nothing can be written in its place
+    // What killed saves may have left: the old fixed name, even as a folder,
+    // and a file of the kind the save makes now.
+    fs::create_directory("hiscore.dat.new");
+    WriteFile("hiscore.dat.new-00000000", "\x01");
     progress.topBodyCount = 50;
     SaveHighScore();
-    ASSERT_EQ(fatalMessageCount, 1);
-    EXPECT_STREQ(fatalMessages[0], "FOPEN FAILED!");
-    EXPECT_EQ(quitRequested, 1);
-    EXPECT_EQ(ReadFile("hiscore.dat"), std::string("\x07\x00\x00\x00", 4));
+    EXPECT_EQ(fatalMessageCount, 0);
+    EXPECT_EQ(ReadFile("hiscore.dat"), std::string("\x32\x00\x00\x00", 4));
+    EXPECT_TRUE(fs::is_directory("hiscore.dat.new"));
+    EXPECT_EQ(ReadFile("hiscore.dat.new-00000000"), "\x01");
+    fs::remove("hiscore.dat.new-00000000");
 }
 
-TEST_F(HudTest, SaveIntoAnUnwritableFolderReports) {
-    if (geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders";
-    fs::path dir = MakeTempDir("readonly");
-    WriteFile(dir / "hiscore.dat", std::string("\x07\x00\x00\x00", 4));
-    chmod(dir.c_str(), 0555);
-    fs::current_path(dir);
-    progress.topBodyCount = 50;
-    SaveHighScore();
-    fs::current_path(DataDir());
-    chmod(dir.c_str(), 0755);
-    ASSERT_EQ(fatalMessageCount, 1);
-    EXPECT_STREQ(fatalMessages[0], "FOPEN FAILED!");
-    EXPECT_EQ(ReadFile(dir / "hiscore.dat"), std::string("\x07\x00\x00\x00", 4));
+// A folder the game may not write in (or not replace files in), as a user
+// without rights on it (as root the save runs as "nobody", since root ignores
+// permission bits). Where the file itself can be written it is saved in
+// place, as a plain write would; only where it cannot is the player told.
+TEST_F(HudTest, SaveIntoAnUnwritableFolderWritesInPlaceOrReports) {
+    struct Case {
+        const char* name;
+        bool hasFile;
+        fs::perms fileMode;
+        bool saved;
+        mode_t folderMode = 0555;
+    } cases[] = {
+        {"a file anyone may write", true, fs::perms(0666), true},
+        {"a read-only file", true, fs::perms(0444), false},
+        {"no file yet", false, fs::perms(0), false},
+        // Shared and sticky: a new file can be made, but not renamed over
+        // the file of another user, which may still be written.
+        {"another user's file in a sticky folder", true, fs::perms(0666), true, 01777},
+    };
+    const std::string stored("\x07\x00\x00\x00", 4);
+    for (const Case& c : cases) {
+        OpenTempDir open("readonly");
+        const fs::path dir = open.path / "game";
+        fs::create_directory(dir);
+        if (c.hasFile) {
+            WriteFile(dir / "hiscore.dat", stored);
+            fs::permissions(dir / "hiscore.dat", c.fileMode);
+        }
+        chmod(dir.c_str(), c.folderMode);
+        progress.topBodyCount = 50;
+        ChildResult r = RunInChild([&](std::string* why) {
+            if (!BecomeUnprivileged(why)) return false;
+            if (chdir(dir.c_str()) != 0) return (*why = "cannot enter the folder"), false;
+            SaveHighScore();
+            *why = std::to_string(fatalMessageCount) + " messages";
+            return fatalMessageCount == (c.saved ? 0 : 1) &&
+                   (c.saved || std::string(fatalMessages[0]) == "FOPEN FAILED!");
+        });
+        chmod(dir.c_str(), 0755);
+        EXPECT_TRUE(r.ok()) << c.name << ": " << r.report;
+        const std::set<std::string> expected = c.hasFile ? std::set<std::string>{"hiscore.dat"} : std::set<std::string>{};
+        EXPECT_EQ(NamesIn(dir), expected) << c.name;
+        if (c.hasFile) {
+            EXPECT_EQ(ReadFile(dir / "hiscore.dat"), c.saved ? std::string("\x32\x00\x00\x00", 4) : stored) << c.name;
+        }
+    }
 }
 
 TEST_F(HudTest, SaveCutShortByAFullDiskKeepsTheOldBest) {
-    if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
     WriteFile("hiscore.dat", std::string("\x07\x00\x00\x00", 4));
-    fs::create_symlink("/dev/full", "hiscore.dat.new");  // every write fails: disk full
+    const std::set<std::string> before = NamesIn(".");
     progress.topBodyCount = 50;
-    SaveHighScore();
+    // Two bytes fit, then every write fails, as on a full disk.
+    ChildResult r = RunInChild([&](std::string* why) {
+        signal(SIGXFSZ, SIG_IGN);
+        rlimit limit{2, 2};
+        if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return (*why = "setrlimit"), false;
+        SaveHighScore();
+        *why = std::to_string(fatalMessageCount) + " messages";
+        return fatalMessageCount == 1 && std::string(fatalMessages[0]) == "FOPEN FAILED!";
+    });
+    EXPECT_TRUE(r.ok()) << r.report;
     EXPECT_EQ(ReadFile("hiscore.dat"), std::string("\x07\x00\x00\x00", 4));
-    EXPECT_FALSE(fs::exists(fs::symlink_status("hiscore.dat.new")));
-    ASSERT_EQ(fatalMessageCount, 1);
-    EXPECT_STREQ(fatalMessages[0], "FOPEN FAILED!");
+    EXPECT_EQ(NamesIn("."), before) << "the cut-short file must be removed";
 }
 
 TEST_F(HudTest, SaveThatCannotReplaceTheOldFileLeavesNoNewFileBehind) {
     fs::create_directories("hiscore.dat/inside");  // a folder in the file's place
+    const std::set<std::string> before = NamesIn(".");
     progress.topBodyCount = 50;
     SaveHighScore();
     EXPECT_TRUE(fs::is_directory("hiscore.dat/inside"));
-    EXPECT_FALSE(fs::exists("hiscore.dat.new"));
+    EXPECT_EQ(NamesIn("."), before);
+    EXPECT_EQ(NamesIn("hiscore.dat"), std::set<std::string>{"inside"});
     ASSERT_EQ(fatalMessageCount, 1);
     EXPECT_STREQ(fatalMessages[0], "FOPEN FAILED!");
     fs::remove_all("hiscore.dat");

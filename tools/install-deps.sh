@@ -5,7 +5,7 @@
 set -e
 play="cmake g++ make pkg-config libsdl2-dev libsdl2-mixer-dev libfluidsynth-dev timgm6mb-soundfont"
 test="libgtest-dev libbenchmark-dev nlohmann-json3-dev clang libclang-rt-14-dev \
-desktop-file-utils appstream"
+desktop-file-utils appstream strace"
 case "${1:-play}" in
   play) packages="$play" ;;
   test) packages="$play $test" ;;

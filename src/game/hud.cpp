@@ -1,15 +1,13 @@
 #include "game/hud.h"
 
 #include <cstdio>
-#include <filesystem>
-#include <string>
-#include <system_error>
 
 #include "app/app.h"
 #include "audio/sound_catalogue.h"
 #include "game/states.h"
 #include "graphics/display.h"
 #include "graphics/font.h"
+#include "platform/files.h"
 
 const char* highScoreFile = "hiscore.dat";
 
@@ -59,7 +57,8 @@ void DrawHud() {
 }
 
 void LoadHighScore() {
-    std::FILE* f = std::fopen(highScoreFile, "rb");
+    // A pipe or a folder in the file's place reads as no file, never as a hang.
+    std::FILE* f = plat::OpenRegularFile(highScoreFile);
     if (!f) return;
     // A short file fills only the low-order bytes it has.
     unsigned char bytes[4] = {0, 0, 0, 0};
@@ -71,25 +70,10 @@ void LoadHighScore() {
 }
 
 void SaveHighScore() {
-    // The new best is written beside the file first and then renamed over it,
-    // so a crash or a full disk mid-save never loses the stored best.
-    const std::string newFile = std::string(highScoreFile) + ".new";
-    std::FILE* f = std::fopen(newFile.c_str(), "wb");
-    if (!f) {
-        ReportFatalError("FOPEN FAILED!");
-        return;
-    }
     uint32_t value = static_cast<uint32_t>(progress.topBodyCount);
     unsigned char bytes[4];
     for (int i = 0; i < 4; ++i) bytes[i] = static_cast<unsigned char>(value >> (8 * i));
-    bool written = std::fwrite(bytes, 1, sizeof bytes, f) == sizeof bytes;
-    written = (std::fclose(f) == 0) && written;
-
-    std::error_code error;
-    if (written) std::filesystem::rename(newFile, highScoreFile, error);
-    if (written && !error) return;
-    // The old file stays as it was; the player is told the best was not saved,
-    // as when the file cannot be opened at all.
-    std::filesystem::remove(newFile, error);
-    ReportFatalError("FOPEN FAILED!");
+    // Replaced whole, so a crash or a power cut mid-save never loses the
+    // stored best; when it cannot be saved at all the player is told so.
+    if (!plat::ReplaceFileContents(highScoreFile, bytes, sizeof bytes)) ReportFatalError("FOPEN FAILED!");
 }

@@ -1,5 +1,9 @@
 #include "graphics/display.h"
 
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+
 #include "app/app.h"
 #include "platform/message_box.h"
 
@@ -43,6 +47,17 @@ void LoadPictures() {
     backgroundSurface = LoadBitmapSurface("gfx/gfx002.dat", 640, 480);
     spriteSheet = LoadBitmapSurface("gfx/gfx001.dat", 640, 480);
     titleSurface = LoadBitmapSurface("gfx/gfx000.dat", 322, 242);
+    // The game goes on without its pictures, but a screen of one colour and
+    // no word would leave the player guessing: most likely it was started
+    // outside its data folder.
+    if (directDraw && !backgroundSurface && !spriteSheet && !titleSurface) {
+        std::error_code error;
+        const std::filesystem::path folder = std::filesystem::current_path(error) / "gfx";
+        std::fprintf(stderr,
+                     "lopstrike: no picture could be read in %s; run the game in its data folder "
+                     "(`make play` does)\n",
+                     error ? "gfx" : folder.c_str());
+    }
 }
 
 void SetupColorKeys() {

@@ -6,26 +6,26 @@
 #include <vector>
 
 #include "platform/display_objects.h"
+#include "platform/files.h"
 
 namespace plat {
 
 namespace {
 
 // A damaged header can make SDL's reader ask for gigabytes (an RLE picture can
-// even describe them in a few bytes), so pictures wider or taller than this
-// are refused before it reads them. The game's own are 640x480 at most.
-constexpr int64_t kMaxBitmapSide = 4096;
+// even describe them in a few bytes), so pictures of more pixels than this are
+// refused before it reads them. Any shape within it loads and is scaled.
+constexpr int64_t kMaxBitmapPixels = int64_t(64) << 20;
 
 uint32_t Le32(const uint8_t* p) {
     return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
 }
 
-bool BitmapSizeIsSane(const char* path) {
-    FILE* f = std::fopen(path, "rb");
-    if (!f) return false;
+// Reads the header from the start of `f` and leaves `f` there again.
+bool BitmapSizeIsSane(FILE* f) {
     uint8_t h[26];
     const size_t got = std::fread(h, 1, sizeof h, f);
-    std::fclose(f);
+    if (std::fseek(f, 0, SEEK_SET) != 0) return false;
     if (got < 22 || h[0] != 'B' || h[1] != 'M') return false;
     int64_t w = 0, ht = 0;
     if (Le32(h + 14) == 12) {  // the old OS/2 header: 16-bit sizes
@@ -36,14 +36,31 @@ bool BitmapSizeIsSane(const char* path) {
         w = static_cast<int32_t>(Le32(h + 18));
         ht = static_cast<int32_t>(Le32(h + 22));  // negative: stored top-down
     }
-    return std::llabs(w) <= kMaxBitmapSide && std::llabs(ht) <= kMaxBitmapSide;
+    return std::llabs(w) * std::llabs(ht) <= kMaxBitmapPixels;  // at most 2^62: no overflow
+}
+
+// SDL is handed the file we opened, never the name: it would open a pipe and
+// wait on it, or a device, as readily as a picture.
+SDL_Surface* ReadBitmap(const char* path) {
+    FILE* f = OpenRegularFile(path);
+    if (!f) return nullptr;
+    if (!BitmapSizeIsSane(f)) {
+        std::fclose(f);
+        return nullptr;
+    }
+    SDL_RWops* stream = SDL_RWFromFP(f, SDL_TRUE);
+    if (!stream) {
+        std::fclose(f);
+        return nullptr;
+    }
+    return SDL_LoadBMP_RW(stream, 1);
 }
 
 }  // namespace
 
 Surface* LoadBitmapFile(Display* display, const char* path, int32_t width, int32_t height) {
-    if (!display || !BitmapSizeIsSane(path)) return nullptr;
-    SDL_Surface* bmp = SDL_LoadBMP(path);
+    if (!display) return nullptr;
+    SDL_Surface* bmp = ReadBitmap(path);
     if (!bmp) return nullptr;
     SDL_Surface* converted = SDL_ConvertSurfaceFormat(
         bmp, display->rgb555 ? SDL_PIXELFORMAT_RGB555 : SDL_PIXELFORMAT_RGB565, 0);
