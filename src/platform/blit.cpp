@@ -10,6 +10,7 @@
 #define LOPSTRIKE_AVX2 1
 #endif
 
+#include "platform/blit.h"
 #include "platform/display_objects.h"
 
 namespace plat {
@@ -83,18 +84,19 @@ __attribute__((target("avx2"))) void CopyKeyedRectWide(uint16_t* to, int32_t toS
         if (ragged) _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + count - 16), tail);
     }
 }
-const bool hasAvx2 = __builtin_cpu_supports("avx2");
 #endif
+
+PixelPath path = FastestPixelPath();
 
 void CopyKeyedRect(uint16_t* to, int32_t toStride, const uint16_t* from, int32_t fromStride,
                    const uint8_t* runs, int32_t count, int32_t rows, uint16_t key) {
 #if defined(LOPSTRIKE_AVX2)
-    if (count >= 16 && hasAvx2)
+    if (count >= 16 && path == PixelPath::kAvx2)
         return CopyKeyedRectWide(to, toStride, from, fromStride, runs, count, rows, key);
 #endif
     for (int32_t r = 0; r < rows; ++r, to += toStride, from += fromStride) {
 #if defined(__SSE2__)
-        if (count >= 8) {
+        if (count >= 8 && path != PixelPath::kPlain) {
             const __m128i k = _mm_set1_epi16(static_cast<short>(key));
             const __m128i tail = Blend(Load(from + count - 8), Load(to + count - 8), k);
             for (int32_t i = 0; i + 8 <= count; i += 8) Store(to + i, Blend(Load(from + i), Load(to + i), k));
@@ -158,6 +160,28 @@ void CopyPart(Surface* dst, const Rect& d, Surface* src, const Rect& s, const Re
 
 }  // namespace
 
+PixelPath FastestPixelPath() {
+#if defined(LOPSTRIKE_AVX2)
+    __builtin_cpu_init();
+    if (__builtin_cpu_supports("avx2")) return PixelPath::kAvx2;
+#endif
+#if defined(__SSE2__)
+    return PixelPath::kSse2;
+#else
+    return PixelPath::kPlain;
+#endif
+}
+
+bool HasPixelPath(PixelPath p) { return p <= FastestPixelPath(); }
+
+bool SetPixelPath(PixelPath p) {
+    if (!HasPixelPath(p)) return false;
+    path = p;
+    return true;
+}
+
+PixelPath CurrentPixelPath() { return path; }
+
 bool Blit(Surface* dst, const Rect* dstRect, Surface* src, const Rect* srcRect, uint32_t flags) {
     if (!dst || !src || dst->locked || src->locked) return false;
     const Rect d = dstRect ? *dstRect : Rect{0, 0, dst->width, dst->height};
@@ -200,15 +224,17 @@ bool FillSurface(Surface* dst, uint32_t color) {
     uint16_t* p = dst->pixels.data();
     const size_t n = dst->pixels.size();
 #if defined(LOPSTRIKE_AVX2)
-    if (hasAvx2) {
+    if (path == PixelPath::kAvx2) {
         FillWide(p, n, value);
         return true;
     }
 #endif
     size_t i = 0;
 #if defined(__SSE2__)
+    if (path != PixelPath::kPlain) {
     const __m128i v = _mm_set1_epi16(static_cast<short>(value));
     for (; i + 8 <= n; i += 8) _mm_storeu_si128(reinterpret_cast<__m128i*>(p + i), v);
+    }
 #endif
     for (; i < n; ++i) p[i] = value;
     return true;
