@@ -12,6 +12,7 @@
 #include <fstream>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/app.h"
@@ -146,6 +147,16 @@ int main(int argc, char** argv) {
     frameRow("title frame", "BM_TitleFrame", 4);
     frameRow("busy playing frame", "BM_BusyPlayingFrame", 3);
     frameRow("game over frame", "BM_GameOverFrame", 0);
+    // Each path of the keyed blit and the fill, where the processor has it.
+    for (const char* path : {"avx2", "sse2", "plain"}) {
+        const std::string frame = std::string("busy frame, ") + path + " path";
+        const std::string sprites = std::string("  its sprites only, ") + path;
+        for (const auto& [name, key] : {std::pair{frame, std::string("BM_BusyPlayingFrameOn/") + path},
+                                        std::pair{sprites, std::string("BM_BusySpritesOn/") + path}}) {
+            if (reporter.ns.count(key)) frameRow(name.c_str(), key.c_str(), 0);
+            else std::printf("%-28s %12s\n", name.c_str(), "n/a");
+        }
+    }
     std::printf("%-28s %9.1f ms %9.0f ms %8s %8s\n", "start-up (median of 15)", startupMs, 250.0, "",
                 Verdict(startupMs >= 0 && startupMs < 250));
     std::printf("%-28s %9.1f MB %9.0f MB %8s %8s\n", "autoplay 20000: peak memory", peakMb, 96.0, "",

@@ -9,10 +9,12 @@
 #include "game/bunnies.h"
 #include "game/crate.h"
 #include "game/effects.h"
+#include "game/hud.h"
 #include "game/particles.h"
 #include "game/states.h"
 #include "graphics/display.h"
 #include "graphics/font.h"
+#include "platform/blit.h"
 #include "platform/headless.h"
 
 namespace {
@@ -140,6 +142,39 @@ void BM_BusyPlayingFrame(benchmark::State& state) {
     progress.state = Title;
 }
 
+// The busy Playing frame with the keyed blits and the fill forced onto one path.
+void BM_BusyPlayingFrameOn(benchmark::State& state, plat::PixelPath path) {
+    if (!StartBenchGame()) return state.SkipWithError("the game did not start");
+    if (!plat::SetPixelPath(path)) return state.SkipWithError("the processor lacks this path");
+    BuildBusyWorld(Playing);
+    for (auto _ : state) {
+        Restore();
+        RunPlayingFrame();
+    }
+    plat::SetPixelPath(plat::FastestPixelPath());
+    progress.state = Title;
+}
+
+// Only the keyed blits of that frame: every sprite, effect and HUD text of the
+// busy world, drawn over the background, on one path.
+void BM_BusySpritesOn(benchmark::State& state, plat::PixelPath path) {
+    if (!StartBenchGame()) return state.SkipWithError("the game did not start");
+    if (!plat::SetPixelPath(path)) return state.SkipWithError("the processor lacks this path");
+    BuildBusyWorld(Playing);
+    DrawBackground();
+    for (auto _ : state) {
+        DrawBunnies();
+        DrawBunnyParachutes();
+        DrawCrateParachute();
+        for (EffectPool* pool : allEffectPools) DrawEffectPool(*pool);
+        DrawCrate();
+        DrawPickup();
+        DrawHud();
+    }
+    plat::SetPixelPath(plat::FastestPixelPath());
+    progress.state = Title;
+}
+
 void BM_GameOverFrame(benchmark::State& state) {
     if (!StartBenchGame()) return state.SkipWithError("the game did not start");
     BuildBusyWorld(GameOver);
@@ -170,3 +205,9 @@ BENCHMARK(BM_ScreenCopy);
 BENCHMARK(BM_TitleFrame);
 BENCHMARK(BM_BusyPlayingFrame);
 BENCHMARK(BM_GameOverFrame);
+BENCHMARK_CAPTURE(BM_BusyPlayingFrameOn, avx2, plat::PixelPath::kAvx2);
+BENCHMARK_CAPTURE(BM_BusyPlayingFrameOn, sse2, plat::PixelPath::kSse2);
+BENCHMARK_CAPTURE(BM_BusyPlayingFrameOn, plain, plat::PixelPath::kPlain);
+BENCHMARK_CAPTURE(BM_BusySpritesOn, avx2, plat::PixelPath::kAvx2);
+BENCHMARK_CAPTURE(BM_BusySpritesOn, sse2, plat::PixelPath::kSse2);
+BENCHMARK_CAPTURE(BM_BusySpritesOn, plain, plat::PixelPath::kPlain);

@@ -1,15 +1,9 @@
-// Keyed and plain blits, clipped and scaled, and the colour fill.
+// Keyed and plain blits, clipped and scaled, and the colour fill; their inner
+// loops are in blit_rows.cpp.
 #include <algorithm>
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-#include <immintrin.h>
-#define LOPSTRIKE_AVX2 1
-#endif
-
+#include "platform/blit_rows.h"
 #include "platform/display_objects.h"
 
 namespace plat {
@@ -24,90 +18,7 @@ bool Intersect(const Rect& a, const Rect& b, Rect* out) {
     return out->left < out->right && out->top < out->bottom;
 }
 
-// One row of a keyed copy: a source pixel equal to the key leaves the
-// destination pixel as it was. Eight pixels at a time where the machine has
-// SSE2, without branches: sprite rows mix key and picture unpredictably.
-// A row's last eight are blended once more, overlapping, from the pixels as
-// they were before the row (read first, so that no read waits on a store).
-#if defined(__SSE2__)
-inline __m128i Blend(__m128i src, __m128i old, __m128i key) {
-    const __m128i isKey = _mm_cmpeq_epi16(src, key);
-    return _mm_or_si128(_mm_and_si128(isKey, old), _mm_andnot_si128(isKey, src));
-}
-inline __m128i Load(const uint16_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
-inline void Store(uint16_t* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
-#endif
-
-#if defined(LOPSTRIKE_AVX2)
-// Sixteen at a time where the processor has AVX2 (asked once, at start), a
-// whole rectangle per call so that short sprite rows cost no call each.
-__attribute__((target("avx2"))) void CopyKeyedRectWide(uint16_t* to, int32_t toStride,
-                                                       const uint16_t* from, int32_t fromStride,
-                                                       const uint8_t* runs, int32_t count,
-                                                       int32_t rows, uint16_t key) {
-    const __m256i k = _mm256_set1_epi16(static_cast<short>(key));
-    if (count == 32) {
-        // Most pictures are 32 wide: two blends a row and nothing else.
-        for (int32_t r = 0; r < rows; ++r, to += toStride, from += fromStride, runs += fromStride) {
-            if (runs[0] >= 32) continue;  // a clear row
-            const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from));
-            const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + 16));
-            const __m256i oldA = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(to));
-            const __m256i oldB = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(to + 16));
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(to), _mm256_blendv_epi8(a, oldA, _mm256_cmpeq_epi16(a, k)));
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + 16),
-                                _mm256_blendv_epi8(b, oldB, _mm256_cmpeq_epi16(b, k)));
-        }
-        return;
-    }
-    const bool ragged = count % 16 != 0;
-    for (int32_t r = 0; r < rows; ++r, to += toStride, from += fromStride, runs += fromStride) {
-        if (runs[0] >= count) continue;  // a clear row
-        __m256i tail = k;
-        if (ragged) {
-            const __m256i tailSrc = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + count - 16));
-            const __m256i tailOld = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(to + count - 16));
-            tail = _mm256_blendv_epi8(tailSrc, tailOld, _mm256_cmpeq_epi16(tailSrc, k));
-        }
-        for (int32_t i = 0; i + 16 <= count;) {
-            if (runs[i] >= 16) {  // clear for sixteen or more: nothing to do there
-                i += runs[i];
-                continue;
-            }
-            const __m256i src = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + i));
-            const __m256i old = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(to + i));
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + i),
-                                _mm256_blendv_epi8(src, old, _mm256_cmpeq_epi16(src, k)));
-            i += 16;
-        }
-        if (ragged) _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + count - 16), tail);
-    }
-}
-const bool hasAvx2 = __builtin_cpu_supports("avx2");
-#endif
-
-void CopyKeyedRect(uint16_t* to, int32_t toStride, const uint16_t* from, int32_t fromStride,
-                   const uint8_t* runs, int32_t count, int32_t rows, uint16_t key) {
-#if defined(LOPSTRIKE_AVX2)
-    if (count >= 16 && hasAvx2)
-        return CopyKeyedRectWide(to, toStride, from, fromStride, runs, count, rows, key);
-#endif
-    for (int32_t r = 0; r < rows; ++r, to += toStride, from += fromStride) {
-#if defined(__SSE2__)
-        if (count >= 8) {
-            const __m128i k = _mm_set1_epi16(static_cast<short>(key));
-            const __m128i tail = Blend(Load(from + count - 8), Load(to + count - 8), k);
-            for (int32_t i = 0; i + 8 <= count; i += 8) Store(to + i, Blend(Load(from + i), Load(to + i), k));
-            if (count % 8) Store(to + count - 8, tail);
-            continue;
-        }
-#endif
-        for (int32_t i = 0; i < count; ++i) to[i] = from[i] == key ? to[i] : from[i];
-    }
-}
-
-// Copies the part `part` of the destination rectangle `d`, mapping it back
-// onto the source rectangle `s` (scaled by nearest pixel where sizes differ).
+// For each pixel of a keyed surface, how many key pixels start there.
 const uint8_t* KeyRuns(Surface* s) {
     if (!s->keyRunsValid) {
         s->keyRuns.resize(s->pixels.size());
@@ -125,6 +36,8 @@ const uint8_t* KeyRuns(Surface* s) {
     return s->keyRuns.data();
 }
 
+// Copies the part `part` of the destination rectangle `d`, mapping it back
+// onto the source rectangle `s` (scaled by nearest pixel where sizes differ).
 void CopyPart(Surface* dst, const Rect& d, Surface* src, const Rect& s, const Rect& part, bool keyed) {
     const int64_t dw = d.right - d.left, dh = d.bottom - d.top;
     const int64_t sw = s.right - s.left, sh = s.bottom - s.top;
@@ -136,7 +49,7 @@ void CopyPart(Surface* dst, const Rect& d, Surface* src, const Rect& s, const Re
                                static_cast<int64_t>(s.top + (part.top - d.top)) * src->width +
                                s.left + (part.left - d.left);
         if (keyed)
-            return CopyKeyedRect(to, dst->width, from, src->width,
+            return CopyKeyedRows(CurrentPixelPath(), to, dst->width, from, src->width,
                                  KeyRuns(src) + (from - src->pixels.data()), count, rows, key);
         if (count == dst->width && count == src->width)
             return static_cast<void>(std::memcpy(to, from, static_cast<size_t>(count) * rows * 2));
@@ -180,37 +93,9 @@ bool Blit(Surface* dst, const Rect* dstRect, Surface* src, const Rect* srcRect, 
     return true;
 }
 
-#if defined(LOPSTRIKE_AVX2)
-__attribute__((target("avx2"))) void FillWide(uint16_t* p, size_t n, uint16_t value) {
-    const __m256i v = _mm256_set1_epi16(static_cast<short>(value));
-    size_t i = 0;
-    for (; i + 64 <= n; i += 64) {
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(p + i), v);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(p + i + 16), v);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(p + i + 32), v);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(p + i + 48), v);
-    }
-    for (; i < n; ++i) p[i] = value;
-}
-#endif
-
 bool FillSurface(Surface* dst, uint32_t color) {
     if (!dst || dst->locked) return false;
-    const uint16_t value = static_cast<uint16_t>(color & 0xFFFF);
-    uint16_t* p = dst->pixels.data();
-    const size_t n = dst->pixels.size();
-#if defined(LOPSTRIKE_AVX2)
-    if (hasAvx2) {
-        FillWide(p, n, value);
-        return true;
-    }
-#endif
-    size_t i = 0;
-#if defined(__SSE2__)
-    const __m128i v = _mm_set1_epi16(static_cast<short>(value));
-    for (; i + 8 <= n; i += 8) _mm_storeu_si128(reinterpret_cast<__m128i*>(p + i), v);
-#endif
-    for (; i < n; ++i) p[i] = value;
+    FillPixels(CurrentPixelPath(), dst->pixels.data(), dst->pixels.size(), static_cast<uint16_t>(color & 0xFFFF));
     return true;
 }
 
