@@ -472,7 +472,7 @@ TEST_F(Weapons, BlastDestroysAnOldPickupAndTheCrateParachute) {
 TEST(WeaponScripts, MachineGunCadenceReloadPauseAndTheStartGuard) {
     std::string script = "at 2 buttons L\nat 3 move 1000 1000\n";
     for (int f = 20; f <= 240; ++f) script += "at " + std::to_string(f) + " dump\n";
-    HeadlessResult r = RunHeadless(script);
+    HeadlessResult r = RunHeadlessKeeping(script, {"progress", "soundStarts"});
     ASSERT_EQ(r.exitCode, 0) << r.output;
     // 500 ms after the start (tick of frame 2) is frame 34; the gun was armed
     // at frame 32, then every 6 frames from 38; 21 frames after the reload.
