@@ -13,8 +13,10 @@
 #include "app/application.h"
 #include "fresh_start.h"
 #include "game/random.h"
+#include "graphics/display.h"
 #include "game/states.h"
 #include "headless_run.h"
+#include "platform/display.h"
 #include "platform/headless.h"
 #include "platform/platform.h"
 #include "platform/recorder.h"
@@ -51,6 +53,9 @@ std::vector<nlohmann::json> PlayHere(const std::string& script, const char* fail
     options.failStep = failStep;
     fs::current_path(data);
     EXPECT_EQ(RunGame(options), 0);
+    // The game leaves its clipper to the end of the process, which this is not.
+    plat::ReleaseClipper(screenClipper);
+    screenClipper = nullptr;
     std::vector<nlohmann::json> dumps;
     std::istringstream lines(ReadFile(dumpPath));
     for (std::string line; std::getline(lines, line);)

@@ -66,11 +66,19 @@ protected:
         return v;
     }
 
+    // A back buffer that cannot be locked fails the test, rather than reading
+    // as zeros that an expectation might accept.
+    static bool LockForTest(uint16_t** pixels, int32_t* pitch) {
+        if (LockBackBuffer(pixels, pitch)) return true;
+        ADD_FAILURE() << "the back buffer cannot be locked";
+        return false;
+    }
+
     // The back buffer's pixel at (x, y).
     static uint16_t PixelAt(int32_t x, int32_t y) {
         uint16_t* pixels = nullptr;
         int32_t pitch = 0;
-        if (!LockBackBuffer(&pixels, &pitch)) return 0;
+        if (!LockForTest(&pixels, &pitch)) return 0;
         uint16_t v = pixels[y * (pitch / 2) + x];
         UnlockBackBuffer();
         return v;
@@ -78,14 +86,14 @@ protected:
     static void SetPixel(int32_t x, int32_t y, uint16_t v) {
         uint16_t* pixels = nullptr;
         int32_t pitch = 0;
-        if (!LockBackBuffer(&pixels, &pitch)) return;
+        if (!LockForTest(&pixels, &pitch)) return;
         pixels[y * (pitch / 2) + x] = v;
         UnlockBackBuffer();
     }
     static void FillAll(uint16_t v) {
         uint16_t* pixels = nullptr;
         int32_t pitch = 0;
-        if (!LockBackBuffer(&pixels, &pitch)) return;
+        if (!LockForTest(&pixels, &pitch)) return;
         for (int32_t y = 0; y < 480; ++y)
             for (int32_t x = 0; x < 640; ++x) pixels[y * (pitch / 2) + x] = v;
         UnlockBackBuffer();
