@@ -36,6 +36,11 @@ int counter = 0;
 
 }  // namespace
 
+const nlohmann::json& HeadlessResult::last() const {
+    if (dumps.empty()) throw std::runtime_error("no dump at all\n" + output);
+    return dumps.back();
+}
+
 const nlohmann::json& HeadlessResult::at(int frame) const {
     for (const auto& d : dumps)
         if (d.value("frame", -1) == frame) return d;

@@ -11,7 +11,8 @@ struct HeadlessResult {
     int exitCode = -1;
     std::string output;  // standard output and standard error together
     std::vector<nlohmann::json> dumps;
-    const nlohmann::json& last() const { return dumps.back(); }
+    // The closing dump; a run that wrote none throws, as `at` does.
+    const nlohmann::json& last() const;
     // The dump taken after frame F (the closing dump counts as its own frame's).
     const nlohmann::json& at(int frame) const;
     // The dump output as the program wrote it, kept until the test program ends.
