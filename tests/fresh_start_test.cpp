@@ -27,7 +27,7 @@ namespace {
 
 using FreshStartTest = FreshStart;
 
-// A game with kills, sounds and a song change, played by the script's mouse.
+// A game with kills, sounds, song changes and a landing, played by the script's mouse.
 std::string PlayedScript() {
     return "seed 13\nframes 700\nat 2 buttons L\n" + SweepLines(700, {300, 360, 420}, 16, 2) +
            "at 150 dump\nat 400 dump\nat 700 dump\n";
@@ -74,6 +74,7 @@ TEST_F(FreshStartTest, AfterAnyTestTheGamePlaysAsFromAFreshStart) {
     const HeadlessResult program = RunHeadless(PlayedScript());
     ASSERT_EQ(program.exitCode, 0) << program.output;
     ASSERT_EQ(program.dumps.size(), 4u);
+    EXPECT_GT(program.last()["progress"]["bodyCount"].get<int>(), 0) << "a game with kills and sounds";
     ExpectSameDumps(PlayHere(PlayedScript()), program.dumps);
 
     // A run unlike it in every way the platform remembers: another script

@@ -151,7 +151,8 @@ std::string FirstDumpDifference(const fs::path& first, const fs::path& second,
     for (int n = 1;; ++n) {
         const bool moreA = bool(std::getline(a, lineA)), moreB = bool(std::getline(b, lineB));
         if (!moreA && !moreB) return "";
-        if (moreA != moreB) return "dump line " + std::to_string(n) + " is missing in the " + (moreA ? "second" : "first");
+        if (moreA != moreB)
+            return "dump line " + std::to_string(n) + " is missing in the " + (moreA ? "second" : "first");
         if (lineA == lineB && !prepare) continue;
         nlohmann::json dumpA = nlohmann::json::parse(lineA), dumpB = nlohmann::json::parse(lineB);
         if (prepare) prepare(dumpA, dumpB);
