@@ -29,20 +29,21 @@ TEST(Escape, ThatFrameIsDrawnLaterFramesDoNothingAndTheProgramExitsWithZero) {
 struct FailCase {
     const char* step;
     std::vector<std::string> messages;
+    bool hasBackBuffer;  // the display was made before the failing step
 };
 
 TEST(FatalSetupError, EachFailingStepShowsItsMessageAndNoFrameIsDrawn) {
     const FailCase cases[] = {
-        {"display", {"Create DirectDraw Object Failed!"}},
-        {"cooperation", {"Set Cooperation Level Failed!"}},
-        {"mode", {"Set Display Mode Failed!"}},
-        {"primary", {"Create DirectDraw Primary Surface Failed!"}},
-        {"backbuffer", {"Get Attached Surface Failed!"}},
-        {"input", {"Create DirectInput Object Failed!"}},
-        {"mouse", {"Create Device SysMouse Failed!"}},
-        {"mouse-access", {"Set Cooperation Level SysMouse Failed!"}},
-        {"mouse-format", {"DirectInput Set Data Format Failed!"}},
-        {"mouse-acquire", {"DirectInput Acquire SysMouse Failed!"}},
+        {"display", {"Create DirectDraw Object Failed!"}, false},
+        {"cooperation", {"Set Cooperation Level Failed!"}, true},
+        {"mode", {"Set Display Mode Failed!"}, true},
+        {"primary", {"Create DirectDraw Primary Surface Failed!"}, false},
+        {"backbuffer", {"Get Attached Surface Failed!"}, false},
+        {"input", {"Create DirectInput Object Failed!"}, true},
+        {"mouse", {"Create Device SysMouse Failed!"}, true},
+        {"mouse-access", {"Set Cooperation Level SysMouse Failed!"}, true},
+        {"mouse-format", {"DirectInput Set Data Format Failed!"}, true},
+        {"mouse-acquire", {"DirectInput Acquire SysMouse Failed!"}, true},
     };
     for (const FailCase& c : cases) {
         const auto dir = MakeTempDir("fail");
@@ -53,13 +54,15 @@ TEST(FatalSetupError, EachFailingStepShowsItsMessageAndNoFrameIsDrawn) {
         ASSERT_EQ(r.exitCode, 0) << c.step << r.output;
         EXPECT_EQ(r.at(1)["fatalMessages"], nlohmann::json(c.messages)) << c.step;
         EXPECT_EQ(r.at(1)["quitRequested"], 1);
-        EXPECT_LE(r.last()["frame"].get<int>(), 2) << c.step;
+        // The first pass draws nothing, and its close ends the program.
+        EXPECT_EQ(r.last()["frame"], 1) << c.step;
         EXPECT_NE(r.output.find("Error Message: " + c.messages[0]), std::string::npos);
         // The back buffer, where there is one, was never drawn.
-        if (std::filesystem::exists(shot)) {
-            Picture p = ReadBmp(shot);
-            for (const Rgb& px : p.pixels) ASSERT_EQ(px, (Rgb{0, 0, 0})) << c.step;
-        }
+        ASSERT_EQ(std::filesystem::exists(shot), c.hasBackBuffer) << c.step;
+        if (!c.hasBackBuffer) continue;
+        Picture p = ReadBmp(shot);
+        ASSERT_EQ(p.pixels.size(), 640u * 480u) << c.step;
+        for (const Rgb& px : p.pixels) ASSERT_EQ(px, (Rgb{0, 0, 0})) << c.step;
     }
 }
 

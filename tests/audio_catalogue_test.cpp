@@ -4,6 +4,7 @@
 
 #include "audio/sound_catalogue.h"
 #include "audio_fixtures.h"
+#include "fresh_start.h"
 #include "game/random.h"
 #include "headless_run.h"
 
@@ -30,14 +31,13 @@ fs::path AudioFolder(const char* without = nullptr) {
     return dir;
 }
 
-class CatalogueTest : public ::testing::Test {
+class CatalogueTest : public FreshStart {
 protected:
     void Start(const char* without = nullptr) {
         StartHeadless();
         fs::current_path(AudioFolder(without));
         LoadAudio();
     }
-    ~CatalogueTest() override { fs::current_path("/"); }
 };
 
 int32_t RateOf(SoundId id) { return plat::SoundBufferRate(soundBank[id].buffer); }

@@ -10,6 +10,7 @@
 #include "audio/music_player.h"
 #include "audio/sound_bank.h"
 #include "audio_fixtures.h"
+#include "fresh_start.h"
 #include "headless_run.h"
 
 using namespace audiotest;
@@ -25,18 +26,15 @@ bool WaitFor(const std::function<bool()>& done) {
     return false;
 }
 
-class RealOutputTest : public ::testing::Test {
+class RealOutputTest : public FreshStart {
 protected:
     void SetUp() override {
+        FreshStart::SetUp();
         setenv("SDL_AUDIODRIVER", "dummy", 1);
         dir = MakeTempDir("device");
         ASSERT_FALSE(plat::IsHeadless());
         ASSERT_EQ(InitSoundBank(), 1);
         ASSERT_FALSE(plat::SoundDeviceIsVirtual(soundDevice));
-    }
-    void TearDown() override {
-        ShutdownSoundBank();
-        ShutdownMusic();
     }
     fs::path dir;
 };

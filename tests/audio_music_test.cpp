@@ -4,6 +4,7 @@
 #include "audio/music_player.h"
 #include "audio/sound_bank.h"
 #include "audio_fixtures.h"
+#include "fresh_start.h"
 #include "headless_run.h"
 
 using namespace audiotest;
@@ -11,9 +12,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class MusicTest : public ::testing::Test {
+class MusicTest : public FreshStart {
 protected:
     void SetUp() override {
+        FreshStart::SetUp();
         StartHeadless();
         dir = MakeTempDir("music");
         WriteFile(dir / "song.dat", Midi());
@@ -23,6 +25,9 @@ protected:
     MusicId Load() { return LoadSong((dir / "song.dat").c_str()); }
     fs::path dir;
 };
+
+using MusicWithoutSoundfont = FreshStart;
+using MusicWithoutSoundDevice = FreshStart;
 
 }  // namespace
 
@@ -102,7 +107,7 @@ TEST_F(MusicTest, UnloadEmptiesEverySlotButKeepsTheCurrentId) {
     EXPECT_EQ(ShutdownMusic(), 1);
 }
 
-TEST(MusicWithoutSoundfont, LeavesTheGameWithoutMusic) {
+TEST_F(MusicWithoutSoundfont, LeavesTheGameWithoutMusic) {
     setenv("SDL_SOUNDFONTS", "/nonexistent/none.sf2", 1);
     StartHeadless();
     fs::path dir = MakeTempDir("nofont");
@@ -116,7 +121,7 @@ TEST(MusicWithoutSoundfont, LeavesTheGameWithoutMusic) {
     EXPECT_EQ(ShutdownMusic(), 1);
 }
 
-TEST(MusicWithoutSoundDevice, LeavesTheGameWithoutMusic) {
+TEST_F(MusicWithoutSoundDevice, LeavesTheGameWithoutMusic) {
     StartHeadless("sound");
     fs::path dir = MakeTempDir("nodevice");
     WriteFile(dir / "song.dat", Midi());

@@ -2,6 +2,7 @@
 
 #include "audio/sound_bank.h"
 #include "audio_fixtures.h"
+#include "fresh_start.h"
 #include "headless_run.h"
 
 using namespace audiotest;
@@ -9,9 +10,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class SoundBankTest : public ::testing::Test {
+class SoundBankTest : public FreshStart {
 protected:
     void SetUp() override {
+        FreshStart::SetUp();
         StartHeadless();
         dir = MakeTempDir("bank");
         // 1102 samples: 99.95 ms at 11025 a second, 49.98 ms at 22050.
@@ -21,6 +23,8 @@ protected:
     std::string File(const char* name = "sound.dat") { return (dir / name).string(); }
     fs::path dir;
 };
+
+using SoundBankWithoutDevice = FreshStart;
 
 }  // namespace
 
@@ -57,7 +61,7 @@ TEST_F(SoundBankTest, ThePlayLastsItsLengthOnTheGameClock) {
 
 TEST_F(SoundBankTest, PlayingAgainRestartsFromTheBeginning) {
     SoundId id = LoadSoundEffect(File().c_str(), 0);
-    ASSERT_GE(id, 0);
+    ASSERT_EQ(id, 0);
     PlaySoundEffect(id, 0);
     plat::OverrideVirtualTick(1080);
     PlaySoundEffect(id, 0);
@@ -156,7 +160,7 @@ TEST_F(SoundBankTest, ShutdownReleasesEverything) {
     EXPECT_EQ(GetSoundStatus(id), -1);
 }
 
-TEST(SoundBankWithoutDevice, LoadsFailAndPlaysAreSilent) {
+TEST_F(SoundBankWithoutDevice, LoadsFailAndPlaysAreSilent) {
     StartHeadless("sound");
     fs::path dir = MakeTempDir("nodevice");
     WriteFile(dir / "sound.dat", Wave(100));

@@ -20,7 +20,7 @@ std::string AutoplayScript(int seed, int frames, int every) {
 
 TEST(Autoplay, PlaysKillsAndStartsTheNextGame) {
     // 40000 frames of 16 ms: almost eleven minutes of play.
-    HeadlessResult r = RunHeadless(AutoplayScript(1, 40000, 20));
+    HeadlessResult r = RunHeadlessKeeping(AutoplayScript(1, 40000, 20), {"progress"});
     ASSERT_EQ(r.exitCode, 0) << r.output;
     int games = 0, gameOvers = 0, maxBodyCount = 0, prevState = 0, firstGameSeconds = -1;
     int shellsUsed = 0, magazinesGained = 0, prevShells = -1, prevMagazines = -1;
@@ -54,7 +54,7 @@ TEST(Autoplay, PlaysKillsAndStartsTheNextGame) {
 }
 
 TEST(Autoplay, MovesTheCrosshairAtMost24PixelsAFrame) {
-    HeadlessResult r = RunHeadless(AutoplayScript(3, 1500, 1));
+    HeadlessResult r = RunHeadlessKeeping(AutoplayScript(3, 1500, 1), {"progress", "crosshairX", "crosshairY"});
     ASSERT_EQ(r.exitCode, 0) << r.output;
     int moves = 0;
     for (size_t i = 1; i + 1 < r.dumps.size(); ++i) {

@@ -163,9 +163,7 @@ TEST_F(Bunnies, TwoLandingsInOneFrameEndTheGameOnce) {
     EXPECT_EQ(progress.gameOverTime, kNow + 7);
     EXPECT_EQ(currentSong, landingSong);
     EXPECT_EQ(DrawsSince(before), 2);  // the landing sound, then the wave roll
-    if (landingSounds[landingPick] >= 0) {
-        EXPECT_EQ(Starts(landingSounds[landingPick]), 1u);
-    }
+    for (int i = 0; i < 7; ++i) EXPECT_EQ(Starts(landingSounds[i]), i == landingPick ? 1u : 0u) << i;
     for (const Bunny& b : bunnies) EXPECT_EQ(b.active, 0);
     for (const Parachute& p : parachutes) EXPECT_EQ(p.active, 0);
     EXPECT_EQ(crate.active, 0);

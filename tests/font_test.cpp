@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "app/app.h"
+#include "fresh_start.h"
 #include "graphics/display.h"
 #include "graphics/font.h"
 #include "platform/display.h"
@@ -13,6 +15,8 @@ namespace {
 
 constexpr uint16_t kKey = 0x0001;
 
+using Font = FreshStart;
+
 // A sprite sheet whose glyph cell k is filled with the value 100 + k, and a
 // clear back buffer to draw on.
 struct FontScreen {
@@ -21,7 +25,9 @@ struct FontScreen {
         o.headless = true;
         const char* why = "";
         EXPECT_TRUE(plat::StartPlatform(o, &why)) << why;
-        directDraw = plat::CreateDisplayDevice(plat::CreateMainWindow("test"));
+        // Made into the game's own globals, so the game's shutdown releases them.
+        mainWindow = plat::CreateMainWindow("test");
+        directDraw = plat::CreateDisplayDevice(mainWindow);
         plat::SetDisplayMode(directDraw, 640, 480, 16);
         primarySurface = plat::CreatePrimarySurface(directDraw);
         backBuffer = plat::GetBackBuffer(primarySurface);
@@ -54,7 +60,7 @@ int CellOf(char c) {
     return std::string(".!?*").find(c) + 36;
 }
 
-TEST(Font, GoodLuckPutsEachLetterElevenPixelsOnWithTheSpaceEmpty) {
+TEST_F(Font, GoodLuckPutsEachLetterElevenPixelsOnWithTheSpaceEmpty) {
     FontScreen s;
     DrawFontText("GOOD LUCK!", 265, 278, 10);
     const std::string text = "GOOD LUCK!";
@@ -76,7 +82,7 @@ TEST(Font, GoodLuckPutsEachLetterElevenPixelsOnWithTheSpaceEmpty) {
     EXPECT_EQ(s.At(376, 280), 0);
 }
 
-TEST(Font, UnmappedCharactersLeaveEmptyStepsAndLengthLimitsTheText) {
+TEST_F(Font, UnmappedCharactersLeaveEmptyStepsAndLengthLimitsTheText) {
     FontScreen s;
     const char* marks = "-,:%a ";
     for (int i = 0; marks[i]; ++i) {
@@ -96,14 +102,14 @@ TEST(Font, UnmappedCharactersLeaveEmptyStepsAndLengthLimitsTheText) {
     EXPECT_EQ(s.At(200, 55), 0);
 }
 
-TEST(Font, ALineRunningPastTheRightEdgeIsCutThere) {
+TEST_F(Font, ALineRunningPastTheRightEdgeIsCutThere) {
     FontScreen s;
     DrawFontText("ABCDEFGH", 580, 100, 8);  // the sixth letter straddles x 640
     EXPECT_EQ(s.At(580 + 55, 105), 100 + CellOf('F'));
     EXPECT_EQ(s.At(639, 105), 100 + CellOf('F'));
 }
 
-TEST(Font, CenteredTextXRoundsHalfAPixelDown) {
+TEST_F(Font, CenteredTextXRoundsHalfAPixelDown) {
     const int cases[][2] = {{15, 238}, {10, 265}, {41, 95}, {52, 34}, {55, 18}, {0, 320}};
     for (const auto& c : cases) EXPECT_EQ(CenteredTextX(c[0]), c[1]) << c[0];
 }

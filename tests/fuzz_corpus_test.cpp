@@ -11,6 +11,7 @@
 #include "audio/wave_reader.h"
 #include "game/hud.h"
 #include "game/states.h"
+#include "fresh_start.h"
 #include "headless_run.h"
 #include "platform/display.h"
 #include "platform/headless.h"
@@ -20,6 +21,8 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+using FuzzCorpus = FreshStart;
 
 const fs::path kCorpus = fs::path(LOPSTRIKE_SOURCE_DIR) / "fuzz" / "corpus";
 
@@ -31,7 +34,7 @@ std::vector<fs::path> Inputs(const char* target) {
     return files;
 }
 
-TEST(FuzzCorpus, WaveReader) {
+TEST_F(FuzzCorpus, WaveReader) {
     for (const fs::path& file : Inputs("wave_reader")) {
         WaveInfo info{};
         std::vector<uint8_t> samples;
@@ -41,7 +44,7 @@ TEST(FuzzCorpus, WaveReader) {
     }
 }
 
-TEST(FuzzCorpus, BitmapLoad) {
+TEST_F(FuzzCorpus, BitmapLoad) {
     plat::LaunchOptions options;
     options.headless = true;
     const char* why = "";
@@ -69,7 +72,7 @@ TEST(FuzzCorpus, BitmapLoad) {
     plat::StopPlatform();
 }
 
-TEST(FuzzCorpus, ScriptParser) {
+TEST_F(FuzzCorpus, ScriptParser) {
     for (const fs::path& file : Inputs("script")) {
         plat::ResetScriptForTests();
         plat::ScriptError error;
@@ -80,7 +83,7 @@ TEST(FuzzCorpus, ScriptParser) {
     plat::ResetScriptForTests();
 }
 
-TEST(FuzzCorpus, HighScoreReader) {
+TEST_F(FuzzCorpus, HighScoreReader) {
     const fs::path dir = MakeTempDir("corpus-hiscore");
     const fs::path before = fs::current_path();
     fs::current_path(dir);

@@ -5,6 +5,8 @@
 
 #include <cstring>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "app/app.h"
 #include "audio/sound_bank.h"
@@ -14,20 +16,20 @@
 #include "game/particles.h"
 #include "game/random.h"
 #include "game/states.h"
+#include "fresh_start.h"
 #include "graphics/display.h"
 #include "headless_run.h"
 #include "platform/headless.h"
 #include "platform/platform.h"
 
-class InProcessGame : public ::testing::Test {
+class InProcessGame : public FreshStart {
 protected:
-    // The platform and GameInit run once per test program; every test then
-    // starts from the state GameInit left.
-    static void SetUpTestSuite() {
-        static bool started = false;
-        if (started) return;
-        started = true;
-        DataDir() = CopyOfGameData("inproc");
+    // Every test starts the game as the program does: the headless platform,
+    // the window and GameInit, in a data folder that holds only the game's data.
+    void SetUp() override {
+        FreshStart::SetUp();
+        if (DataDir().empty()) DataDir() = CopyOfGameData("inproc");
+        KeepOnlyTheGameData(DataDir());
         std::filesystem::current_path(DataDir());
         plat::LaunchOptions options;
         options.headless = true;
@@ -40,25 +42,15 @@ protected:
         FreshRgb555() = isRgb555;
     }
 
-    void SetUp() override {
-        std::filesystem::current_path(DataDir());
-        std::error_code ignored;
-        std::filesystem::remove_all("hiscore.dat", ignored);
-        std::filesystem::remove_all("hiscore.dat.new", ignored);
-        progress = Fresh();
-        isRgb555 = FreshRgb555();
-        quitRequested = 0;
-        fatalMessageCount = 0;
-        InitParticles();
-        for (EffectPool* pool : allEffectPools) InitEffectPool(*pool);
-        InitBunnies();
-        InitBunnyParachutes();
-        InitCrateParachute();
-        InitCrate();
-        InitPickup();
-        std::memset(soundStarts, 0, sizeof soundStarts);
-        SeedRandom(1);
-        plat::OverrideVirtualTick(1000);
+    // What a test wrote into the data folder (a high score, a folder in its
+    // place) goes before the next test.
+    static void KeepOnlyTheGameData(const std::filesystem::path& dir) {
+        std::vector<std::filesystem::path> written;
+        for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+            const std::string name = entry.path().filename().string();
+            if (name != "gfx" && name != "sfx" && name != "music") written.push_back(entry.path());
+        }
+        for (const auto& path : written) std::filesystem::remove_all(path);
     }
 
     static std::filesystem::path& DataDir() {
@@ -74,11 +66,19 @@ protected:
         return v;
     }
 
+    // A back buffer that cannot be locked fails the test, rather than reading
+    // as zeros that an expectation might accept.
+    static bool LockForTest(uint16_t** pixels, int32_t* pitch) {
+        if (LockBackBuffer(pixels, pitch)) return true;
+        ADD_FAILURE() << "the back buffer cannot be locked";
+        return false;
+    }
+
     // The back buffer's pixel at (x, y).
     static uint16_t PixelAt(int32_t x, int32_t y) {
         uint16_t* pixels = nullptr;
         int32_t pitch = 0;
-        if (!LockBackBuffer(&pixels, &pitch)) return 0;
+        if (!LockForTest(&pixels, &pitch)) return 0;
         uint16_t v = pixels[y * (pitch / 2) + x];
         UnlockBackBuffer();
         return v;
@@ -86,14 +86,14 @@ protected:
     static void SetPixel(int32_t x, int32_t y, uint16_t v) {
         uint16_t* pixels = nullptr;
         int32_t pitch = 0;
-        if (!LockBackBuffer(&pixels, &pitch)) return;
+        if (!LockForTest(&pixels, &pitch)) return;
         pixels[y * (pitch / 2) + x] = v;
         UnlockBackBuffer();
     }
     static void FillAll(uint16_t v) {
         uint16_t* pixels = nullptr;
         int32_t pitch = 0;
-        if (!LockBackBuffer(&pixels, &pitch)) return;
+        if (!LockForTest(&pixels, &pitch)) return;
         for (int32_t y = 0; y < 480; ++y)
             for (int32_t x = 0; x < 640; ++x) pixels[y * (pitch / 2) + x] = v;
         UnlockBackBuffer();

@@ -32,7 +32,8 @@ TEST(GameStatesScript, EitherMainButtonStartsAGameAndTheMiddleOneDoesNot) {
         EXPECT_EQ(r.at(5)["progress"]["clockTickTime"], TickOfFrame(5));
         EXPECT_EQ(r.at(5)["crosshairX"], 320);
         EXPECT_EQ(r.at(5)["crosshairY"], 240);
-        EXPECT_NE(r.at(5)["currentSong"], r.at(4)["currentSong"]);
+        EXPECT_EQ(r.at(4)["currentSong"], 1) << button;  // the title song
+        EXPECT_EQ(r.at(5)["currentSong"], 0) << button;  // the game song
     }
     HeadlessResult middle = RunHeadless("at 2 buttons M\nat 40 dump\nframes 40\n");
     ASSERT_EQ(middle.exitCode, 0) << middle.output;
@@ -41,7 +42,7 @@ TEST(GameStatesScript, EitherMainButtonStartsAGameAndTheMiddleOneDoesNot) {
 
 TEST(GameStatesScript, BannerAndSurvivalClockAfterAClick) {
     // The click in frame 2 starts the game at tick 1016.
-    HeadlessResult r = RunHeadless("at 2 buttons L\nat 3 buttons -\n" + DumpEvery(2, 300));
+    HeadlessResult r = RunHeadlessKeeping("at 2 buttons L\nat 3 buttons -\n" + DumpEvery(2, 300), {"progress"});
     ASSERT_EQ(r.exitCode, 0) << r.output;
     uint32_t stamp = TickOfFrame(2);
     int32_t seconds = 0;
@@ -67,7 +68,7 @@ TEST(GameStatesScript, TheStartingClickFiresNothingForHalfASecond) {
     ASSERT_EQ(r.exitCode, 0) << r.output;
     // Frame 33 is 496 ms after the start, frame 34 512 ms.
     for (int f = 2; f <= 33; ++f) EXPECT_EQ(r.at(f)["progress"]["shotsFired"], 0) << f;
-    EXPECT_GT(r.at(60)["progress"]["shotsFired"], 0);
+    EXPECT_EQ(r.at(34)["progress"]["shotsFired"], 1);
 }
 
 TEST(GameStatesScript, EscDuringAGameSavesNothing) {
@@ -83,25 +84,41 @@ TEST(GameStatesScript, EscDuringAGameSavesNothing) {
 }
 
 // One whole game: title, play until the first bunny lands, the statistics
-// screen, and back to the title with the save.
+// screen, and back to the title with the save. A first run dumps every
+// kEvery frames to find the landing and the return; a second dumps every
+// frame only around them.
 TEST(GameStatesScript, AWholeGameEndsInTheTitleWithTheTopScoreSaved) {
-    const int kFrames = 2600;
+    const int kFrames = 2600, kEvery = 20;
+    const std::string game = "at 2 buttons R\nat 3 buttons -\nframes " + std::to_string(kFrames) + "\n";
+    HeadlessResult sampled = RunHeadlessKeeping(game + DumpEvery(2, kFrames, kEvery), {"progress"});
+    ASSERT_EQ(sampled.exitCode, 0) << sampled.output;
+    int landedBy = 0, backBy = 0;
+    for (const auto& d : sampled.dumps) {
+        const int f = d["frame"], state = d["progress"]["state"];
+        if (!landedBy && state == 2) landedBy = f;
+        if (landedBy && !backBy && state == 0) backBy = f;
+    }
+    ASSERT_GT(landedBy, 0) << "no bunny landed";
+    ASSERT_GT(backBy, 0) << "never returned to the title";
+
     fs::path data = CopyOfGameData("whole-game");
-    HeadlessResult r = RunHeadless("at 2 buttons R\nat 3 buttons -\n" + DumpEvery(2, kFrames, 1) +
-                                       "frames " + std::to_string(kFrames) + "\n",
-                                   HeadlessOptions{data, {}});
+    HeadlessResult r = RunHeadlessKeeping(game + DumpEvery(landedBy - kEvery, landedBy) +
+                                              DumpEvery(backBy - kEvery, backBy),
+                                          {"progress"}, HeadlessOptions{data, {}});
     ASSERT_EQ(r.exitCode, 0) << r.output;
     int landed = 0;
-    for (int f = 3; f <= kFrames && !landed; ++f)
+    for (int f = landedBy - kEvery + 1; f <= landedBy && !landed; ++f)
         if (r.at(f)["progress"]["state"] == 2) landed = f;
-    ASSERT_GT(landed, 0) << "no bunny landed";
+    ASSERT_GT(landed, 0);
+    EXPECT_EQ(r.at(landed - 1)["progress"]["state"], 1);
     uint32_t gameOverTime = r.at(landed)["progress"]["gameOverTime"];
     EXPECT_EQ(gameOverTime, TickOfFrame(landed));
 
     int back = 0;
-    for (int f = landed; f <= kFrames && !back; ++f)
+    for (int f = backBy - kEvery + 1; f <= backBy && !back; ++f)
         if (r.at(f)["progress"]["state"] == 0) back = f;
-    ASSERT_GT(back, 0) << "never returned to the title";
+    ASSERT_GT(back, 0);
+    EXPECT_EQ(r.at(back - 1)["progress"]["state"], 2);
     EXPECT_LT(TickOfFrame(back - 1) - gameOverTime, 16500u);
     EXPECT_GE(TickOfFrame(back) - gameOverTime, 16500u);
     const auto& p = r.at(back)["progress"];

@@ -19,6 +19,7 @@
 #include "game/random.h"
 #include "game/states.h"
 #include "game/weapons.h"
+#include "fresh_start.h"
 #include "headless_run.h"
 #include "input/mouse.h"
 #include "platform/headless.h"
@@ -70,38 +71,26 @@ inline std::vector<std::pair<int32_t, int32_t>> ActiveAt(const EffectPool& pool)
 
 using Spots = std::vector<std::pair<int32_t, int32_t>>;
 
-class GameWorld : public ::testing::Test {
+class GameWorld : public FreshStart {
 protected:
     static constexpr uint32_t kNow = 100000;
 
     void SetUp() override {
-        static bool started = false;
-        if (!started) {
-            std::filesystem::path data = CopyOfGameData("world");
-            ASSERT_EQ(chdir(data.c_str()), 0);
-            plat::LaunchOptions options;
-            options.headless = true;
-            const char* why = nullptr;
-            ASSERT_TRUE(plat::StartPlatform(options, &why)) << (why ? why : "");
-            GameInit();
-            started = true;
-        }
-        InitCrateParachute();
-        InitBunnies();
-        InitBunnyParachutes();
-        InitCrate();
-        InitPickup();
-        for (EffectPool* pool : allEffectPools) InitEffectPool(*pool);
-        InitParticles();
+        FreshStart::SetUp();
+        static const std::filesystem::path data = CopyOfGameData("world");
+        ASSERT_EQ(chdir(data.c_str()), 0);
+        plat::LaunchOptions options;
+        options.headless = true;
+        const char* why = nullptr;
+        ASSERT_TRUE(plat::StartPlatform(options, &why)) << (why ? why : "");
+        mainWindow = plat::CreateMainWindow("Lopstrike");
+        GameInit();  // the pools come out of it empty
         progress = GameProgress{};
         progress.state = Playing;
         progress.bullets = 30;
         progress.magazines = 5;
         progress.shells = 5;
         progress.gameStartTime = kNow - 10000;
-        StopAllSoundEffects();  // nothing still playing from an earlier test
-        std::memset(soundStarts, 0, sizeof soundStarts);
-        std::memset(&mouseState, 0, sizeof mouseState);
         plat::OverrideVirtualTick(kNow);
         SeedRandom(1);
     }
@@ -170,5 +159,13 @@ protected:
         FireMachineGun();
     }
 
-    static uint32_t Starts(SoundId id) { return id >= 0 ? soundStarts[id] : 0; }
+    // How many times a sound of the catalogue was started. Every sound loads
+    // from the game's data, so one that did not is a failure, not a zero.
+    static uint32_t Starts(SoundId id) {
+        if (id < 0 || id >= kSoundSlots) {
+            ADD_FAILURE() << "the sound did not load (id " << id << ")";
+            return UINT32_MAX;
+        }
+        return soundStarts[id];
+    }
 };

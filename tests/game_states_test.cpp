@@ -20,7 +20,7 @@ protected:
         std::vector<uint16_t> row;
         uint16_t* pixels = nullptr;
         int32_t pitch = 0;
-        if (!LockBackBuffer(&pixels, &pitch)) return row;
+        if (!LockForTest(&pixels, &pitch)) return row;
         for (int32_t r = y; r < y + 12; ++r)
             for (int32_t x = 0; x < 640; ++x) row.push_back(pixels[r * (pitch / 2) + x]);
         UnlockBackBuffer();

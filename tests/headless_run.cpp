@@ -36,6 +36,11 @@ int counter = 0;
 
 }  // namespace
 
+const nlohmann::json& HeadlessResult::last() const {
+    if (dumps.empty()) throw std::runtime_error("no dump at all\n" + output);
+    return dumps.back();
+}
+
 const nlohmann::json& HeadlessResult::at(int frame) const {
     for (const auto& d : dumps)
         if (d.value("frame", -1) == frame) return d;
@@ -90,7 +95,10 @@ std::string SweepLines(int lastFrame, const std::vector<int>& rows, int dx, int 
     return s;
 }
 
-HeadlessResult RunHeadless(const std::string& script, const HeadlessOptions& options) {
+namespace {
+
+HeadlessResult Run(const std::string& script, const HeadlessOptions& options,
+                   const std::vector<std::string>* fields) {
     fs::path work = MakeTempDir("run");
     fs::path dataDir = options.dataDir.empty() ? CopyOfGameData("data") : options.dataDir;
     fs::path scriptPath = work / "script.txt";
@@ -108,11 +116,48 @@ HeadlessResult RunHeadless(const std::string& script, const HeadlessOptions& opt
     int status = std::system(command.c_str());
     result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     result.output = ReadFile(outPath);
+    result.dumpFile = dumpPath;
     std::ifstream dump(dumpPath);
     std::string line;
     while (std::getline(dump, line)) {
         if (line.empty()) continue;
-        result.dumps.push_back(nlohmann::json::parse(line));
+        nlohmann::json d = nlohmann::json::parse(line);
+        if (fields) {
+            nlohmann::json kept = {{"frame", d["frame"]}};
+            for (const std::string& field : *fields) kept[field] = std::move(d[field]);
+            d = std::move(kept);
+        }
+        result.dumps.push_back(std::move(d));
     }
     return result;
+}
+
+}  // namespace
+
+HeadlessResult RunHeadless(const std::string& script, const HeadlessOptions& options) {
+    return Run(script, options, nullptr);
+}
+
+HeadlessResult RunHeadlessKeeping(const std::string& script, const std::vector<std::string>& fields,
+                                  const HeadlessOptions& options) {
+    return Run(script, options, &fields);
+}
+
+std::string FirstDumpDifference(const fs::path& first, const fs::path& second,
+                                const DumpPairAdjuster& prepare) {
+    std::ifstream a(first), b(second);
+    if (!a || !b) return "cannot read " + (a ? second : first).string();
+    std::string lineA, lineB;
+    for (int n = 1;; ++n) {
+        const bool moreA = bool(std::getline(a, lineA)), moreB = bool(std::getline(b, lineB));
+        if (!moreA && !moreB) return "";
+        if (moreA != moreB)
+            return "dump line " + std::to_string(n) + " is missing in the " + (moreA ? "second" : "first");
+        if (lineA == lineB && !prepare) continue;
+        nlohmann::json dumpA = nlohmann::json::parse(lineA), dumpB = nlohmann::json::parse(lineB);
+        if (prepare) prepare(dumpA, dumpB);
+        if (dumpA != dumpB)
+            return "dump line " + std::to_string(n) + " (frame " + dumpA["frame"].dump() +
+                   ") differs: " + nlohmann::json::diff(dumpA, dumpB).dump();
+    }
 }

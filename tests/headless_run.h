@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -10,9 +11,12 @@ struct HeadlessResult {
     int exitCode = -1;
     std::string output;  // standard output and standard error together
     std::vector<nlohmann::json> dumps;
-    const nlohmann::json& last() const { return dumps.back(); }
+    // The closing dump; a run that wrote none throws, as `at` does.
+    const nlohmann::json& last() const;
     // The dump taken after frame F (the closing dump counts as its own frame's).
     const nlohmann::json& at(int frame) const;
+    // The dump output as the program wrote it, kept until the test program ends.
+    std::filesystem::path dumpFile;
 };
 
 struct HeadlessOptions {
@@ -35,3 +39,16 @@ std::string ReadFile(const std::filesystem::path& path);
 std::string SweepLines(int lastFrame, const std::vector<int>& rows, int dx, int release);
 
 HeadlessResult RunHeadless(const std::string& script, const HeadlessOptions& options = {});
+
+// The same run, with each dump cut down to `frame` and the named top-level
+// fields (say "progress"): for scripts that dump many frames of which the
+// test reads little, since a whole dump takes a quarter of a megabyte parsed.
+HeadlessResult RunHeadlessKeeping(const std::string& script, const std::vector<std::string>& fields,
+                                  const HeadlessOptions& options = {});
+
+// Compares two dump files line by line, holding one dump of each at a time:
+// empty when they hold the same dumps, otherwise where and how they first
+// differ. `prepare`, when given, adjusts each pair before the comparison.
+using DumpPairAdjuster = std::function<void(nlohmann::json& first, nlohmann::json& second)>;
+std::string FirstDumpDifference(const std::filesystem::path& first, const std::filesystem::path& second,
+                                const DumpPairAdjuster& prepare = {});

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "fresh_start.h"
 #include "game1_fixture.h"
 #include "game/particles.h"
 #include "game/random.h"
@@ -25,9 +26,10 @@ uint32_t StateAfter(uint32_t seed, int draws) {
     return randomState;
 }
 
-class ParticlesTest : public ::testing::Test {
+class ParticlesTest : public FreshStart {
 protected:
     void SetUp() override {
+        FreshStart::SetUp();
         BuildTrigTables();
         InitParticles();
     }

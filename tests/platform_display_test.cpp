@@ -6,12 +6,17 @@
 
 #include "bmp_fixture.h"
 #include "graphics/display.h"
+#include "fresh_start.h"
 #include "headless_run.h"
 #include "platform/display.h"
 #include "platform/platform.h"
 #include "platform/window.h"
 
 namespace {
+
+using DisplayBlit = FreshStart;
+using DisplayBitmap = FreshStart;
+using DisplayLock = FreshStart;
 
 // Owns everything it makes, so the sanitizer build sees no leaks.
 struct HeadlessDisplay {
@@ -74,7 +79,7 @@ struct HeadlessDisplay {
     }
 };
 
-TEST(DisplayBlit, KeyedPixelsLeaveTheDestinationAloneEvenInsideThePicture) {
+TEST_F(DisplayBlit, KeyedPixelsLeaveTheDestinationAloneEvenInsideThePicture) {
     HeadlessDisplay d;
     plat::Surface* sprite = d.NumberedSprite();
     d.SetPixel(sprite, 5, 5, 7);  // the key colour in the middle of the picture
@@ -93,7 +98,7 @@ struct ClipCase {
     int left, top;
 };
 
-TEST(DisplayBlit, ClippedSpritesShowExactlyTheirOnScreenPartUnshifted) {
+TEST_F(DisplayBlit, ClippedSpritesShowExactlyTheirOnScreenPartUnshifted) {
     const ClipCase cases[] = {
         {"half above", 200, -16}, {"left", -20, 100},   {"right", 620, 100},
         {"below", 300, 470},      {"crosshair at its lowest", 608, 455}, {"corner", -5, -9},
@@ -114,7 +119,7 @@ TEST(DisplayBlit, ClippedSpritesShowExactlyTheirOnScreenPartUnshifted) {
     }
 }
 
-TEST(DisplayBlit, WithoutAClipperABlitReachingOutsideDrawsNothing) {
+TEST_F(DisplayBlit, WithoutAClipperABlitReachingOutsideDrawsNothing) {
     HeadlessDisplay d;
     plat::Surface* sprite = d.NumberedSprite();
     plat::FillSurface(d.back, 0);
@@ -127,7 +132,7 @@ TEST(DisplayBlit, WithoutAClipperABlitReachingOutsideDrawsNothing) {
     EXPECT_EQ(d.Pixel(d.back, 0, 10), 1000);
 }
 
-TEST(DisplayBlit, DifferentSizesAreScaledAndFillCoversEverything) {
+TEST_F(DisplayBlit, DifferentSizesAreScaledAndFillCoversEverything) {
     HeadlessDisplay d;
     d.Clip();
     plat::Surface* sprite = d.NumberedSprite();
@@ -141,7 +146,7 @@ TEST(DisplayBlit, DifferentSizesAreScaledAndFillCoversEverything) {
         for (int x = 0; x < 640; x += 5) ASSERT_EQ(d.Pixel(d.back, x, y), 0x1234);
 }
 
-TEST(DisplayBitmap, LoadsScalesToTheAskedSizeAndKeysOnTheTopLeftPixel) {
+TEST_F(DisplayBitmap, LoadsScalesToTheAskedSizeAndKeysOnTheTopLeftPixel) {
     HeadlessDisplay d;
     const auto dir = MakeTempDir("bmp");
     const Rgb key{16, 24, 64}, paint{250, 200, 40};
@@ -164,7 +169,7 @@ TEST(DisplayBitmap, LoadsScalesToTheAskedSizeAndKeysOnTheTopLeftPixel) {
     EXPECT_EQ(plat::LoadBitmapFile(d.display, (dir / "junk.bmp").c_str(), 8, 6), nullptr);
 }
 
-TEST(DisplayLock, ALockedSurfaceRefusesBlitsAndASecondLock) {
+TEST_F(DisplayLock, ALockedSurfaceRefusesBlitsAndASecondLock) {
     HeadlessDisplay d;
     uint16_t* p = nullptr;
     int32_t pitch = 0;

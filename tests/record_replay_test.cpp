@@ -20,9 +20,10 @@ RecordedRun RecordAndReplay(const std::string& script, const std::vector<std::st
     options.extraArgs = args;
     options.extraArgs.push_back("--record");
     options.extraArgs.push_back(path.string());
-    run.original = RunHeadless(script, options);
+    // Only what the tests read is kept; the runs are compared from their dump files.
+    run.original = RunHeadlessKeeping(script, {"progress", "currentSong"}, options);
     run.recording = ReadFile(path);
-    run.replay = RunHeadless(run.recording);
+    run.replay = RunHeadlessKeeping(run.recording, {});
     return run;
 }
 
@@ -35,9 +36,7 @@ std::string DumpEvery(int from, int to, int every) {
 void ExpectSameDumps(const RecordedRun& run) {
     ASSERT_EQ(run.original.exitCode, 0) << run.original.output;
     ASSERT_EQ(run.replay.exitCode, 0) << run.replay.output << "\n" << run.recording.substr(0, 2000);
-    ASSERT_EQ(run.replay.dumps.size(), run.original.dumps.size());
-    for (size_t i = 0; i < run.original.dumps.size(); ++i)
-        ASSERT_EQ(run.replay.dumps[i], run.original.dumps[i]) << "dump line " << i;
+    EXPECT_EQ(FirstDumpDifference(run.original.dumpFile, run.replay.dumpFile), "");
 }
 
 // A game played by hand: start, sweep with the machine gun, pump the shotgun,
@@ -97,10 +96,11 @@ TEST(RecordReplay, ARecordingOfAReplayIsTheSameSession) {
     const auto path = MakeTempDir("again") / "again.txt";
     HeadlessOptions options;
     options.extraArgs = {"--record", path.string()};
-    HeadlessResult again = RunHeadless(first.recording, options);
+    HeadlessResult again = RunHeadlessKeeping(first.recording, {}, options);
     ASSERT_EQ(again.exitCode, 0) << again.output;
-    HeadlessResult replayOfReplay = RunHeadless(ReadFile(path));
-    EXPECT_EQ(replayOfReplay.dumps, first.original.dumps);
+    HeadlessResult replayOfReplay = RunHeadlessKeeping(ReadFile(path), {});
+    ASSERT_EQ(replayOfReplay.exitCode, 0) << replayOfReplay.output;
+    EXPECT_EQ(FirstDumpDifference(replayOfReplay.dumpFile, first.original.dumpFile), "");
 }
 
 TEST(RecordReplay, AnUnwritableRecordingStopsBeforeStartUp) {

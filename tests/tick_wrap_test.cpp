@@ -45,7 +45,7 @@ const Landmarks& FindLandmarks() {
     static const Landmarks found = [] {
         std::string dumps;
         for (int f = 4; f <= kFrames; f += 4) dumps += "at " + std::to_string(f) + " dump\n";
-        HeadlessResult r = RunHeadless(GameScript(kSmallClock, dumps));
+        HeadlessResult r = RunHeadlessKeeping(GameScript(kSmallClock, dumps), {"progress"});
         Landmarks m;
         for (const json& d : r.dumps) {
             const int f = d["frame"].get<int>();
@@ -103,8 +103,9 @@ TEST_P(TickWrap, PlaysTheSameAsOnASmallClock) {
         if (f % 4 == 0 || (f >= wrap - c.closeBefore && f <= wrap + c.closeAfter))
             dumps += "at " + std::to_string(f) + " dump\n";
     const uint32_t wrapClock = ClockWrappingAt(wrap);
-    HeadlessResult small = RunHeadless(GameScript(kSmallClock, dumps));
-    HeadlessResult wrapped = RunHeadless(GameScript(wrapClock, dumps));
+    // Only the ticks are kept; the runs are compared from their dump files.
+    HeadlessResult small = RunHeadlessKeeping(GameScript(kSmallClock, dumps), {"tick"});
+    HeadlessResult wrapped = RunHeadlessKeeping(GameScript(wrapClock, dumps), {"tick"});
     ASSERT_EQ(small.exitCode, 0) << small.output;
     ASSERT_EQ(wrapped.exitCode, 0) << wrapped.output;
     ASSERT_EQ(small.dumps.size(), wrapped.dumps.size());
@@ -115,12 +116,13 @@ TEST_P(TickWrap, PlaysTheSameAsOnASmallClock) {
     EXPECT_GT(before["tick"].get<uint32_t>(), 4294967295u - kStep);
     EXPECT_LT(after["tick"].get<uint32_t>(), kStep);
 
-    for (size_t i = 0; i < small.dumps.size(); ++i) {
-        const json a = Normalised(small.dumps[i], kSmallClock);
-        const json b = Normalised(wrapped.dumps[i], wrapClock);
-        ASSERT_EQ(a, b) << c.name << ": frame " << a["frame"] << " differs (wrap in frame " << wrap
-                        << "): " << json::diff(a, b).dump();
-    }
+    EXPECT_EQ(FirstDumpDifference(small.dumpFile, wrapped.dumpFile,
+                                  [&](json& a, json& b) {
+                                      a = Normalised(std::move(a), kSmallClock);
+                                      b = Normalised(std::move(b), wrapClock);
+                                  }),
+              "")
+        << c.name << " (wrap in frame " << wrap << ")";
 }
 
 // The click starts the game in frame 2; the right button first goes down in

@@ -59,6 +59,8 @@ TEST(TitleScreen, MissingPicturesLeaveTheScreenEmptyButTheGameRuns) {
     HeadlessResult r = RunHeadless("at 2 dump\nat 3 buttons L\nat 5 dump\n", o);
     ASSERT_EQ(r.exitCode, 0) << r.output;
     EXPECT_TRUE(r.at(2)["fatalMessages"].empty());
+    EXPECT_EQ(r.at(2)["progress"]["state"], 0);
+    EXPECT_EQ(r.at(5)["progress"]["state"], 1) << "the click in frame 3 starts a game";
 }
 
 }  // namespace

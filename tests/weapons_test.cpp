@@ -96,7 +96,8 @@ TEST_F(Weapons, MachineGunCadenceAndReloadPause) {
     EXPECT_EQ(progress.shotsFired, static_cast<int32_t>(shots.size()));
     EXPECT_EQ(progress.bullets, 30 - static_cast<int32_t>(shots.size() - 30));
     EXPECT_EQ(Starts(reloadSound), 1u);
-    EXPECT_GE(Starts(machineGunShotSound), 1u);
+    // Every shot restarts the gunshot, playing or not.
+    EXPECT_EQ(Starts(machineGunShotSound), shots.size());
 }
 
 TEST_F(Weapons, ReloadUsesAMagazineAndDelaysTheNextArming) {
@@ -259,16 +260,15 @@ TEST_F(Weapons, MachineGunCollectsThePickupFromAge20) {
         progress.magazines = 5;
         progress.shells = 5;
         progress.hits = 0;
-        uint32_t soundBefore = Starts(pickupCollectedSound);
+        StopSoundEffect(pickupCollectedSound);  // idle, so that a collection starts it
+        const uint32_t soundBefore = Starts(pickupCollectedSound);
         PlacePickup(300, 200, c.kind, c.age);
         ShootAt(290, 195);
         EXPECT_EQ(pickup.active, c.collected ? 0 : 1);
         EXPECT_EQ(progress.magazines, c.magazines);
         EXPECT_EQ(progress.shells, c.shells);
         EXPECT_EQ(progress.hits, c.collected ? 1 : 0);
-        if (c.collected && pickupCollectedSound >= 0) {
-            EXPECT_GE(Starts(pickupCollectedSound), soundBefore);
-        }
+        EXPECT_EQ(Starts(pickupCollectedSound), soundBefore + (c.collected ? 1u : 0u));
         pickup.active = 0;
     }
 }
@@ -321,9 +321,7 @@ TEST_F(Weapons, CrateRollAfterTenKills) {
     EXPECT_EQ(parachutes[0].x, x);
     EXPECT_EQ(parachutes[0].y, -64);
     EXPECT_EQ(progress.killsSinceCrate, 0);
-    if (crateDropSound >= 0) {
-        EXPECT_EQ(Starts(crateDropSound), 1u);
-    }
+    EXPECT_EQ(Starts(crateDropSound), 1u);
 }
 
 TEST_F(Weapons, CrateRollLostWhileThePickupFalls) {
@@ -359,7 +357,7 @@ TEST_F(Weapons, ShotgunTimeline) {
     EXPECT_EQ(progress.shotgunAimX, 300);
     EXPECT_EQ(progress.shotgunAimY, 200);
     EXPECT_EQ(progress.shotgunPressTime, kNow);
-    EXPECT_GE(Starts(shotgunPumpSound1), 1u);
+    EXPECT_EQ(Starts(shotgunPumpSound1), 1u);
 
     struct Step {
         uint32_t t;
@@ -474,7 +472,7 @@ TEST_F(Weapons, BlastDestroysAnOldPickupAndTheCrateParachute) {
 TEST(WeaponScripts, MachineGunCadenceReloadPauseAndTheStartGuard) {
     std::string script = "at 2 buttons L\nat 3 move 1000 1000\n";
     for (int f = 20; f <= 240; ++f) script += "at " + std::to_string(f) + " dump\n";
-    HeadlessResult r = RunHeadless(script);
+    HeadlessResult r = RunHeadlessKeeping(script, {"progress", "soundStarts"});
     ASSERT_EQ(r.exitCode, 0) << r.output;
     // 500 ms after the start (tick of frame 2) is frame 34; the gun was armed
     // at frame 32, then every 6 frames from 38; 21 frames after the reload.
@@ -511,7 +509,8 @@ TEST(WeaponScripts, ShotgunTimelineAndALostBlast) {
     EXPECT_EQ(press["shotgunAimX"], 320 - 20 - 16);
     EXPECT_EQ(press["shotgunAimY"], 250);
     EXPECT_EQ(press["shotgunPressTime"], r.at(25)["tick"]);
-    EXPECT_GE(r.at(25)["soundStarts"][pump1].get<int>(), 1);
+    EXPECT_EQ(r.at(24)["soundStarts"][pump1], 0);
+    EXPECT_EQ(r.at(25)["soundStarts"][pump1], 1);
     EXPECT_EQ(r.at(35)["soundStarts"][pump2], 0);  // 250 ms
     EXPECT_EQ(r.at(36)["soundStarts"][pump2], 1);  // 275 ms
     for (int f = 25; f <= 57; ++f) {

@@ -6,8 +6,12 @@
 #include <cstring>
 #include <ctime>
 
+#include "platform/headless.h"
+#include "platform/midi_synth.h"
+#include "platform/mouse_device.h"
 #include "platform/platform_state.h"
 #include "platform/recorder.h"
+#include "platform/window.h"
 
 namespace plat {
 
@@ -52,6 +56,21 @@ uint32_t RandomSeed() {
     const uint32_t seed = IsScripted() ? Headless().seed : static_cast<uint32_t>(std::time(nullptr));
     RecordSeed(seed);
     return seed;
+}
+
+void ResetPlatformForTests() {
+    // Headless while the queue drains, so that no real event is taken from SDL.
+    launchOptions.headless = true;
+    Message ignored;
+    while (TakeMessage(&ignored)) {
+    }
+    StopMidiSynth();
+    SetMouseSource(nullptr);
+    SetDumpWriter(nullptr);
+    FinishHeadlessRun();  // closes a dump file and a recording left open
+    ResetScriptForTests();
+    StopPlatform();
+    launchOptions = LaunchOptions{};
 }
 
 }  // namespace plat

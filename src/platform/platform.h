@@ -32,4 +32,10 @@ void StopPlatform();
 // The seed of the game's random source: the calendar time, or the script's seed.
 uint32_t RandomSeed();
 
+// Tests that run the game in-process: forgets the script, the dump output,
+// the recording, queued messages, the built-in player's hand, the synthesizer
+// and the launch options, and stops SDL, as a fresh start of the program has
+// them. The game's own objects are released by its shutdown first.
+void ResetPlatformForTests();
+
 }  // namespace plat
