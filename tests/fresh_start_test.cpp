@@ -43,8 +43,10 @@ std::vector<nlohmann::json> PlayHere(const std::string& script, const char* fail
     const std::string dumpPath = (work / "dump.jsonl").string();
     plat::ScriptError error;
     EXPECT_TRUE(plat::LoadScript(scriptPath.c_str(), &error)) << error.text;
+    char why[256] = "";
+    EXPECT_TRUE(plat::OpenDumpOutput(dumpPath.c_str(), why, sizeof why)) << why;
     if (!recording.empty()) {
-        EXPECT_TRUE(plat::StartRecording(recording.c_str(), true));
+        EXPECT_TRUE(plat::StartRecording(recording.c_str(), true, why, sizeof why)) << why;
     }
     plat::LaunchOptions options;
     options.headless = true;
