@@ -239,33 +239,51 @@ describe('the browser build', () => {
       });
     }));
 
-  it('renders songs through the synthesizer with the soundfont: timed messages, repeats and the end', limit, () =>
+  it('renders a song of either kind through the synthesizer: its notes, its repeats and its end', limit, () =>
     onPage(async (page) => {
-      const result = await page.evaluate(async () => {
+      const results = await page.evaluate(async () => {
         const rate = 48000;
-        const context = new OfflineAudioContext(2, rate * 3, rate);
         const files = { fluidsynth: 'libfluidsynth-2.4.6.js', synthesizer: 'js-synthesizer.worklet.min.js',
                         worklet: 'synth-worklet.js' };
-        const synth = await LopstrikeWeb.openSynth(context, files, LopstrikeWeb.fetchBytes('TimGM6mb.sf2'));
-        // Middle C for 200 ms in a song of 700 ms, played twice.
-        await synth.command({ kind: 'events', messages: Uint32Array.of(0x643c90, 0x003c80),
-                              times: Float64Array.of(0, 200), length: 700, plays: 2 });
-        const out = (await context.startRendering()).getChannelData(0);
-        const loudest = (fromMs, toMs) => {
-          let m = 0;
-          for (let i = fromMs * rate / 1000; i < toMs * rate / 1000; ++i) m = Math.max(m, Math.abs(out[i]));
-          return m;
+        // Middle C for 200 ms in a song of 700 ms, played twice: as timed
+        // messages, and as a Standard MIDI File (480 ticks a beat at 120 beats
+        // a minute: 192 ticks are 200 ms, 672 are 700 ms).
+        const file = Uint8Array.of(
+          0x4d, 0x54, 0x68, 0x64, 0, 0, 0, 6, 0, 0, 0, 1, 0x01, 0xe0,
+          0x4d, 0x54, 0x72, 0x6b, 0, 0, 0, 13,
+          0x00, 0x90, 0x3c, 0x64, 0x81, 0x40, 0x80, 0x3c, 0x00, 0x83, 0x60, 0xff, 0x2f, 0x00).buffer;
+        const songs = {
+          events: { kind: 'events', messages: Uint32Array.of(0x643c90, 0x003c80),
+                    times: Float64Array.of(0, 200), length: 700, plays: 2 },
+          file: { kind: 'smf', bytes: file, plays: 2 },
         };
-        const firstSound = out.findIndex((v) => v !== 0);
-        return { first: loudest(0, 200), between: loudest(650, 700), second: loudest(700, 900),
-                 after: loudest(2800, 3000), firstSoundMs: firstSound * 1000 / rate, ended: synth.ended };
+        const results = {};
+        for (const [name, song] of Object.entries(songs)) {
+          // FluidSynth's player tells of its end seconds after the last note.
+          const context = new OfflineAudioContext(2, rate * 6, rate);
+          const synth = await LopstrikeWeb.openSynth(context, files, LopstrikeWeb.fetchBytes('TimGM6mb.sf2'));
+          await synth.command(song);
+          const out = (await context.startRendering()).getChannelData(0);
+          await new Promise((r) => setTimeout(r, 50));  // the worklet's last words
+          const loudest = (fromMs, toMs) => {
+            let m = 0;
+            for (let i = fromMs * rate / 1000; i < toMs * rate / 1000; ++i) m = Math.max(m, Math.abs(out[i]));
+            return m;
+          };
+          results[name] = { first: loudest(0, 200), between: loudest(650, 700), second: loudest(700, 900),
+                            after: loudest(2800, 6000), startsMs: out.findIndex((v) => v !== 0) * 1000 / rate,
+                            ended: synth.ended };
+        }
+        return results;
       });
-      assert.ok(result.first > 0.01, JSON.stringify(result));
-      assert.ok(result.second > 0.01, JSON.stringify(result));
-      assert.ok(result.between < result.first / 4, JSON.stringify(result));
-      assert.ok(result.after < 0.0005, JSON.stringify(result));
-      assert.ok(result.firstSoundMs < 5, JSON.stringify(result));
-      assert.equal(result.ended, 1);
+      for (const [name, r] of Object.entries(results)) {
+        const shown = name + ': ' + JSON.stringify(r);
+        assert.ok(r.first > 0.01 && r.second > 0.01, shown);
+        assert.ok(r.between < r.first / 4, shown);
+        assert.ok(r.after < 0.0005, shown);
+        assert.ok(r.startsMs < 5, shown);
+        assert.equal(r.ended, 1, shown);
+      }
     }));
 
   it('plays the game\'s own song in the page once the click started the audio, and stops it at once', limit, () =>
