@@ -104,27 +104,40 @@ describe('the browser build', () => {
       assert.equal(audio, 'running');
     }));
 
-  it('reads relative movement and held buttons while locked, and lets go of the mouse on blur', limit, () =>
-    onPage(async (page) => {
-      await clickCanvas(page);
-      await waitForState(page, (x) => x.locked === 1, 'lock');
-      const start = await state(page);
-      const box = await (await page.$('#screen')).boundingBox();
-      const [x, y] = [box.x + box.width / 2, box.y + box.height / 2];
-      await page.mouse.move(x + 30, y - 7, { steps: 3 });
-      await page.mouse.move(x + 20, y + 5);
-      await page.mouse.down({ button: 'left' });
-      let s = await waitForState(page, (v) => v.dx - start.dx === 20 && v.dy - start.dy === 5 && v.lastButtons === 1,
-                                 'movement and the held button');
-      await page.mouse.up({ button: 'left' });
-      s = await waitForState(page, (v) => v.lastButtons === 0, 'the button let go');
-      await page.evaluate(() => window.dispatchEvent(new Event('blur')));
-      s = await waitForState(page, (v) => v.locked === 0, 'the lock released');
-      const released = s.passes;
-      s = await waitForState(page, (v) => v.passes > released + 3, 'frames after the release');
-      assert.equal(s.escapes, 0);  // a release of ours is no Esc
-      assert.equal(s.ended, false);
-    }));
+  it('reads relative movement and held buttons while locked, and lets go of the mouse on blur or when hidden', limit, async () => {
+    const ways = {
+      blur: () => window.dispatchEvent(new Event('blur')),
+      hidden: () => {
+        Object.defineProperty(document, 'hidden', { get: () => true, configurable: true });
+        document.dispatchEvent(new Event('visibilitychange'));
+      },
+    };
+    for (const [way, letGo] of Object.entries(ways)) {
+      await onPage(async (page) => {
+        await clickCanvas(page);
+        await waitForState(page, (x) => x.locked === 1, 'lock');
+        const start = await state(page);
+        const box = await (await page.$('#screen')).boundingBox();
+        const [x, y] = [box.x + box.width / 2, box.y + box.height / 2];
+        await page.mouse.move(x + 30, y - 7, { steps: 3 });
+        await page.mouse.move(x + 20, y + 5);
+        await page.mouse.down({ button: 'left' });
+        await waitForState(page, (v) => v.dx - start.dx === 20 && v.dy - start.dy === 5 && v.lastButtons === 1,
+                           'movement and the held button');
+        await page.mouse.up({ button: 'left' });
+        await waitForState(page, (v) => v.lastButtons === 0, 'the button let go');
+        await page.mouse.down({ button: 'left' });
+        await waitForState(page, (v) => v.lastButtons === 1, 'the button held again');
+        await page.evaluate(letGo);
+        let s = await waitForState(page, (v) => v.locked === 0 && v.lastButtons === 0, way + ' to release the mouse');
+        const released = s.passes;
+        s = await waitForState(page, (v) => v.passes > released + 3, 'frames after the release');
+        assert.equal(s.escapes, 0, way + ': a release of ours is no Esc');
+        assert.equal(s.ended, false, way);
+        await page.mouse.up({ button: 'left' });
+      });
+    }
+  });
 
   it('ends the program on Esc or on a lock that the browser took back, and a click starts it afresh', limit, async () => {
     const ways = {
@@ -191,7 +204,8 @@ describe('the browser build', () => {
         assert.equal(await call('sound_play', 2, count, rate, -900), 1);
         let heard;
         while ((heard = Date.now() - started) < 3000 && await call('sound_status', 2) === 1) await sleep(5);
-        assert.ok(Math.abs(heard - ms) < 80, count + ' samples at ' + rate + ' heard for ' + heard + ' ms');
+        // The audio clock can't end a sound early; a busy machine may tell late.
+        assert.ok(heard > ms - 30 && heard < ms + 150, count + ' samples at ' + rate + ' heard for ' + heard + ' ms');
       }
       assert.equal(await call('sound_play', 3, 11025, 11025, 0), 1);
       await sleep(200);

@@ -17,6 +17,7 @@ LopstrikeWeb.createDisplay = function (canvas) {
   const context = canvas.getContext('2d', { alpha: false });
   let image = null;
   let words = null;
+  let firstShown = null;  // page time of the first picture, for the start-up figure
 
   function open(width, height) {
     canvas.width = width;
@@ -39,8 +40,9 @@ LopstrikeWeb.createDisplay = function (canvas) {
       while (from < end) words[to++] = colors[pixels[from++]];
     }
     context.putImageData(image, 0, 0);
+    if (firstShown === null) firstShown = performance.now();
     return true;
   }
 
-  return { open, present, colors };
+  return { open, present, colors, firstShownAt: () => firstShown };
 };
