@@ -150,9 +150,8 @@ describe('the browser build', () => {
         await waitForState(page, (x) => x.locked === 1, 'lock');
         await sleep(500);  // long enough that the fresh program below is younger
         await leave(page);
-        const s = await waitForState(page, (x) => x.ended, way + ' to end the program');
+        const s = await waitForState(page, (x) => x.ended && x.locked === 0, way + ' to end the program');
         assert.equal(s.escapes, 1, way);
-        assert.equal(s.locked, 0, way);
         assert.equal(await page.$eval('#status', (e) => e.textContent),
                      'The game has ended. Click to start it again.', way);
         const before = s.passes;
