@@ -8,7 +8,8 @@ PREFIX ?= /usr/local
 
 CONFIGURE = cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 
-.PHONY: deps test-deps game build asan-build play test install uninstall bench mix fuzz soak clean
+.PHONY: deps test-deps game build asan-build play test install uninstall bench mix fuzz soak clean \
+        web-deps web web-test
 
 deps:
 	@./tools/install-deps.sh play
@@ -68,5 +69,41 @@ fuzz: test-deps
 soak: deps
 	./tools/run-soak.sh
 
+# The browser build in $(WEB_BUILD), with Debian's emscripten, offline. It
+# needs the game's data from the desktop build's asset generator and the
+# page's npm packages, pinned in web/package-lock.json.
+WEB_BUILD ?= build-web
+EMSCRIPTEN_TOOLCHAIN ?= /usr/share/emscripten/cmake/Modules/Platform/Emscripten.cmake
+# emcc's JavaScript tools need Debian's acorn, which a node of another origin
+# finds only through NODE_PATH.
+web web-test: export NODE_PATH := /usr/share/nodejs
+
+web-deps:
+	@./tools/install-deps.sh web
+
+web/node_modules/.package-lock.json: web/package-lock.json web/package.json
+	cd web && npm ci --no-audit --no-fund --loglevel=error
+
+web: web-deps web/node_modules/.package-lock.json
+	$(CONFIGURE)
+	cmake --build $(BUILD) -j$(JOBS) --target game_data
+	cmake -S web -B $(WEB_BUILD) -DCMAKE_TOOLCHAIN_FILE=$(EMSCRIPTEN_TOOLCHAIN) \
+	  -DLOPSTRIKE_DATA=$(abspath $(BUILD))/data >/dev/null
+	cmake --build $(WEB_BUILD) -j$(JOBS)
+
+# The particle code built as the desktop game builds it (RelWithDebInfo), to
+# compare with the browser build's results.
+PARTICLE_TRACE = $(WEB_BUILD)/native/particle-trace
+PARTICLE_TRACE_SOURCES = web/check/particle_trace.cpp web/check/particle_trace_main.cpp \
+  src/game/particles.cpp src/game/random.cpp
+$(PARTICLE_TRACE): $(PARTICLE_TRACE_SOURCES) src/game/particles.h src/game/random.h web/check/particle_trace.h
+	@mkdir -p $(dir $@)
+	$(CXX) -std=c++17 -O2 -g -DNDEBUG -Wall -Wextra -Isrc $(PARTICLE_TRACE_SOURCES) -o $@
+
+# The browser build in Debian's headless chromium.
+web-test: web $(PARTICLE_TRACE)
+	LOPSTRIKE_WEB_BUILD=$(abspath $(WEB_BUILD)) LOPSTRIKE_PARTICLE_TRACE=$(abspath $(PARTICLE_TRACE)) \
+	  node --test web/test/web.test.js
+
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(WEB_BUILD)

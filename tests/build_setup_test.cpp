@@ -25,10 +25,13 @@ struct DepsRun {
     bool aptCalled = false;
 };
 
+const std::set<std::string> kWeb = {"emscripten", "node-acorn", "binaryen", "chromium", "nodejs"};
+
 // Runs the install script with stand-ins for dpkg-query, apt-get and sudo:
 // dpkg-query answers that every package is (or none is) installed, apt-get
-// only notes what it was asked for.
-DepsRun RunInstallDeps(const std::string& argument, bool allInstalled) {
+// only notes what it was asked for. `bare` leaves only the stand-ins and the
+// tools the script needs on the PATH, as on a machine without npm.
+DepsRun RunInstallDeps(const std::string& argument, bool allInstalled, bool bare = false) {
     const fs::path dir = MakeTempDir("deps"), bin = dir / "bin", log = dir / "apt.log";
     fs::create_directories(bin);
     WriteFile(bin / "dpkg-query", allInstalled ? "#!/bin/sh\nprintf 'install ok installed'\n"
@@ -37,7 +40,12 @@ DepsRun RunInstallDeps(const std::string& argument, bool allInstalled) {
     WriteFile(bin / "sudo", "#!/bin/sh\nexec \"$@\"\n");
     for (const char* tool : {"dpkg-query", "apt-get", "sudo"})
         fs::permissions(bin / tool, fs::perms::owner_all);
-    const std::string command = "PATH=" + Quote(bin) + ":\"$PATH\" " +
+    if (bare)
+        for (const char* tool : {"grep", "id"})
+            fs::create_symlink(Shell(std::string("test -x /usr/bin/") + tool) == 0 ? fs::path("/usr/bin") / tool
+                                                                                  : fs::path("/bin") / tool,
+                               bin / tool);
+    const std::string command = "PATH=" + Quote(bin) + (bare ? std::string(" ") : ":\"$PATH\" ") +
                                 Quote(fs::path(LOPSTRIKE_SOURCE_DIR) / "tools/install-deps.sh") + " " + argument +
                                 " >/dev/null 2>&1";
     DepsRun run;
@@ -71,8 +79,29 @@ TEST(BuildSetup, PlayingInstallsTheGamesPackagesAndNoTestTools) {
     for (const char* p : {"desktop-file-utils", "appstream"}) EXPECT_EQ(tests.installed.count(p), 1u) << p;
 }
 
+TEST(BuildSetup, TheBrowserBuildAddsEmscriptenAndChromiumToTheGamesPackages) {
+    const DepsRun web = RunInstallDeps("web", false);
+    ASSERT_EQ(web.exitCode, 0);
+    for (const std::string& p : kGame) EXPECT_EQ(web.installed.count(p), 1u) << p;
+    for (const std::string& p : kWeb) EXPECT_EQ(web.installed.count(p), 1u) << p;
+    for (const std::string& p : kTestOnly) EXPECT_EQ(web.installed.count(p), 0u) << p;
+
+    // `make test` is followed by `make web-test` wherever the tests run.
+    const DepsRun tests = RunInstallDeps("test", false);
+    for (const std::string& p : kWeb) EXPECT_EQ(tests.installed.count(p), 1u) << p;
+}
+
+TEST(BuildSetup, NpmIsInstalledOnlyWhereNoNodeBroughtItsOwn) {
+    if (Shell("command -v npm >/dev/null 2>&1") == 0) {
+        EXPECT_EQ(RunInstallDeps("web", false).installed.count("npm"), 0u);
+    }
+    const DepsRun bare = RunInstallDeps("web", false, true);
+    ASSERT_EQ(bare.exitCode, 0);
+    EXPECT_EQ(bare.installed.count("npm"), 1u);
+}
+
 TEST(BuildSetup, NothingMissingMeansNoAptAndAStrangeArgumentIsRefused) {
-    for (const char* argument : {"play", "test", ""}) {
+    for (const char* argument : {"play", "test", "web", ""}) {
         const DepsRun run = RunInstallDeps(argument, true);
         EXPECT_EQ(run.exitCode, 0) << argument;
         EXPECT_FALSE(run.aptCalled) << argument;

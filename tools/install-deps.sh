@@ -2,14 +2,20 @@
 # Installs the Debian packages the game needs, only those missing.
 #   install-deps.sh        what building and playing the game needs
 #   install-deps.sh test   that, and what the tests, benchmarks and fuzzing add
+#   install-deps.sh web    what building the game for the browser adds to play
 set -e
 play="cmake g++ make pkg-config libsdl2-dev libsdl2-mixer-dev libfluidsynth-dev timgm6mb-soundfont"
 test="libgtest-dev libbenchmark-dev nlohmann-json3-dev clang libclang-rt-14-dev \
 desktop-file-utils appstream strace"
+# emcc's JavaScript tools need acorn; the web test drives Debian's chromium.
+web="emscripten node-acorn binaryen chromium nodejs"
+# A node of another origin brings its own npm; Debian's would replace it.
+command -v npm >/dev/null 2>&1 || web="$web npm"
 case "${1:-play}" in
   play) packages="$play" ;;
-  test) packages="$play $test" ;;
-  *) echo "usage: $0 [play|test]" >&2; exit 2 ;;
+  test) packages="$play $test $web" ;;
+  web) packages="$play $web" ;;
+  *) echo "usage: $0 [play|test|web]" >&2; exit 2 ;;
 esac
 missing=""
 for p in $packages; do

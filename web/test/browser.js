@@ -1,0 +1,101 @@
+// The web test's hands: Debian's chromium, headless, on the browser build
+// served from 127.0.0.1, and the pages it opens, each watched for console
+// errors and failed requests.
+'use strict';
+const fs = require('fs');
+const os = require('os');
+const path = require('path');
+const puppeteer = require('puppeteer-core');
+const { serve } = require('./server.js');
+
+function findChromium() {
+  for (const dir of (process.env.PATH || '').split(path.delimiter)) {
+    for (const name of ['chromium', 'chromium-browser']) {
+      const file = path.join(dir, name);
+      try {
+        fs.accessSync(file, fs.constants.X_OK);
+        return file;
+      } catch (e) { /* not here */ }
+    }
+  }
+  throw new Error('chromium is not on the PATH: tools/install-deps.sh web installs it');
+}
+
+// Starts the server and the browser; `close` stops both, whatever happened.
+async function startBrowser(folder) {
+  const requests = [];
+  const server = await serve(folder, 0, (r) => requests.push(r));
+  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'lopstrike-web-'));
+  const args = ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
+                '--disable-component-update', '--disable-sync'];
+  if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
+  let browser;
+  try {
+    browser = await puppeteer.launch({
+      executablePath: findChromium(), headless: 'new', userDataDir: profile, args,
+      protocolTimeout: 60000,
+    });
+  } catch (e) {
+    server.close();
+    fs.rmSync(profile, { recursive: true, force: true });
+    throw e;
+  }
+  const origin = 'http://127.0.0.1:' + server.address().port;
+  async function close() {
+    try { await browser.close(); } catch (e) { /* already gone */ }
+    server.closeAllConnections();
+    await new Promise((resolve) => server.close(resolve));
+    fs.rmSync(profile, { recursive: true, force: true });
+  }
+  return { browser, origin, requests, close };
+}
+
+// A page of its own (its own storage too), watched from the start.
+async function openPage(session, query = '') {
+  const context = await session.browser.createBrowserContext();
+  const page = await context.newPage();
+  const problems = [];
+  page.on('console', (m) => { if (m.type() === 'error') problems.push('console error: ' + m.text()); });
+  page.on('pageerror', (e) => problems.push('page error: ' + e.message));
+  page.on('requestfailed', (r) => problems.push('request failed: ' + r.url() + ' ' + r.failure().errorText));
+  page.on('response', (r) => { if (r.status() >= 400) problems.push('HTTP ' + r.status() + ': ' + r.url()); });
+  await page.setViewport({ width: 1024, height: 768 });
+  await page.goto(session.origin + '/' + query, { waitUntil: 'load', timeout: 20000 });
+  await waitForProgram(page, 1);
+  return { page, problems, close: () => context.close() };
+}
+
+// Waits until the page's `runs`-th program is up and has run some frames.
+async function waitForProgram(page, runs) {
+  await page.waitForFunction((n) => {
+    const p = window.lopstrikePage;
+    return p && p.runs >= n && p.program &&
+      JSON.parse(p.program.UTF8ToString(p.program._check_state())).passes >= 3;
+  }, { timeout: 20000 }, runs);
+}
+
+// The machine check's state (see check_state in machine_check.cpp).
+function state(page) {
+  return page.evaluate(() => JSON.parse(lopstrikePage.program.UTF8ToString(lopstrikePage.program._check_state())));
+}
+
+// A real click in the middle of the canvas, as a player's.
+async function clickCanvas(page, button = 'left') {
+  const box = await (await page.$('#screen')).boundingBox();
+  await page.mouse.click(box.x + box.width / 2, box.y + box.height / 2, { button });
+}
+
+async function waitForState(page, test, what, timeout = 5000) {
+  const until = Date.now() + timeout;
+  let s;
+  for (;;) {
+    s = await state(page);
+    if (test(s)) return s;
+    if (Date.now() > until) throw new Error('timed out waiting for ' + what + ': ' + JSON.stringify(s));
+    await new Promise((r) => setTimeout(r, 20));
+  }
+}
+
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+module.exports = { startBrowser, openPage, waitForProgram, state, clickCanvas, waitForState, sleep };
