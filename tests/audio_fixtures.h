@@ -1,11 +1,18 @@
 // Small sound and song files made by the audio tests themselves.
 #pragma once
+#include <sys/wait.h>
+
 #include <cstdint>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 
+#include "audio/music_player.h"
+#include "audio/sound_bank.h"
 #include "platform/clock.h"
 #include "platform/headless.h"
 #include "platform/platform.h"
+#include "headless_run.h"
 
 namespace audiotest {
 
@@ -55,6 +62,60 @@ inline std::string Midi(uint32_t ticks = 480, uint8_t program = 0) {
            std::string{char(track.size() >> 24), char(track.size() >> 16), char(track.size() >> 8),
                        char(track.size())} +
            track;
+}
+
+inline std::string Be32(uint32_t v) {
+    return std::string{char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
+}
+
+// A Standard MIDI File from its header fields and its chunks' bodies.
+inline std::string SmfHeader(uint16_t format, uint16_t tracks, uint16_t division = 480) {
+    return std::string("MThd", 4) + Be32(6) +
+           std::string{char(format >> 8), char(format), char(tracks >> 8), char(tracks),
+                       char(division >> 8), char(division)};
+}
+inline std::string Track(const std::string& events) { return "MTrk" + Be32(uint32_t(events.size())) + events; }
+inline const std::string kEndOfTrack("\x00\xFF\x2F\x00", 4);  // with its delta time
+
+// Songs no synthesizer could play, each damaged in one way.
+// A track `pairs` notes long that says it is 100 bytes longer and never ends.
+inline std::string TruncatedSong(int pairs) {
+    std::string t;
+    for (int i = 0; i < pairs; ++i) t += std::string("\x00\x90\x3C\x64\x78\x80\x3C\x00", 8);
+    return SmfHeader(0, 1) + "MTrk" + Be32(uint32_t(t.size() + 100)) + t;
+}
+// A delta time whose bytes all say "more follows", to the end of the track.
+inline std::string EndlessNumberSong() {
+    return SmfHeader(0, 1) + Track(std::string("\x00\x90\x3C\x64", 4) + std::string(4000, '\x80'));
+}
+// A system-exclusive message longer than its track, with no closing F7.
+inline std::string UnterminatedSysexSong() {
+    return SmfHeader(0, 1) + Track(std::string("\x00\x90\x3C\x64\x00\xF0", 6) + Vlq(5000) + std::string(300, '\x11'));
+}
+
+// A live run of `script` as a recording played back (--replay) in `dataDir`,
+// on SDL's dummy video and the given audio driver, its closing dump in
+// `dumpPath`. A run that has not ended after 60 s is stopped and gives 124.
+inline int RunReplay(const std::filesystem::path& dataDir, const std::string& script,
+                     const std::filesystem::path& dumpPath, const std::string& prefix = "",
+                     const char* audioDriver = "dummy", std::string* output = nullptr) {
+    const std::filesystem::path work = MakeTempDir("replay");
+    WriteFile(work / "script.txt", script);
+    const std::string command = "cd '" + dataDir.string() + "' && " + prefix +
+                                " SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=" + audioDriver +
+                                " timeout -k 5 60 '" LOPSTRIKE_BIN "' --replay '" + (work / "script.txt").string() +
+                                "' --dump '" + dumpPath.string() + "' >'" + (work / "out.txt").string() + "' 2>&1";
+    const int status = std::system(command.c_str());
+    if (output) *output = ReadFile(work / "out.txt");
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// Closes whatever sound device and synthesizer an earlier test left open, so
+// that the next InitSoundBank opens a device for the platform as it is now.
+inline void RestartAudio() {
+    ShutdownSoundBank();
+    ShutdownMusic();
+    soundInitPending = 1;
 }
 
 // The game's platform in headless mode, its clock held at `tick`.

@@ -1,0 +1,51 @@
+// Plays a song's events into a FluidSynth synthesizer in sample time, with the
+// timing of FluidSynth's own file player, so that every song sounds sample for
+// sample as it did through that player: the events due are worked out once
+// every 64-sample block from the milliseconds rendered since the start, and
+// take effect from the next block; tempo changes count from the block where
+// they fall; each play of a song starts at 120 beats a minute and ends with a
+// reset of the synthesizer. The caller serialises every call.
+#pragma once
+#include <fluidsynth/types.h>
+
+#include <cstdint>
+
+#include "platform/midi_synth.h"
+
+namespace plat {
+
+// Told of every event as it is sent, with the number of the block whose
+// start made it due (blocks counted from InitMidiSequencer). For tests.
+using MidiEventObserver = void (*)(void* context, uint32_t block, const MidiEvent& event);
+
+struct MidiSequencer {
+    fluid_synth_t* synth;
+    double sampleRate;
+    uint64_t samplesOut;  // rendered since InitMidiSequencer
+    // The song, from its start until it is stopped (it may have ended).
+    const MidiSequence* song;
+    bool playing;            // false once its last play has ended
+    bool inPlay;             // one of its plays has begun
+    int32_t playsLeft;       // plays still to begin
+    uint32_t startTick;      // the synthesizer's sample count at the start
+    bool blockDue;           // a block has been rendered whose events are still to be sent
+    uint32_t dueTick;        // that block's first sample
+    // The current play's clock: milliseconds since the start, song ticks.
+    uint32_t startMs, nowMs;
+    int32_t startTicks, nowTicks;
+    float msPerTick;
+    uint32_t nextEvent[kMaxMidiTracks];  // each track's next event
+    MidiEventObserver observer;
+    void* observerContext;
+};
+
+void InitMidiSequencer(MidiSequencer* seq, fluid_synth_t* synth, double sampleRate);
+// Starts `song` from its beginning, to play `plays` times in a row (at least
+// once), after stopping whatever was playing.
+void StartMidiSequence(MidiSequencer* seq, const MidiSequence* song, int32_t plays);
+// Stops the song at once and silences every channel; nothing when none plays.
+void StopMidiSequence(MidiSequencer* seq);
+// Renders interleaved stereo frames, sending the song's events as they fall due.
+void RenderMidiSequence(MidiSequencer* seq, int16_t* stereo, int32_t frames);
+
+}  // namespace plat
