@@ -9,6 +9,7 @@
 #include "audio/music_player.h"
 #include "audio/sound_bank.h"
 #include "audio_fixtures.h"
+#include "audio_run.h"
 #include "headless_run.h"
 
 using namespace audiotest;
@@ -63,24 +64,20 @@ TEST_P(DamagedTitleSong, LeavesTheTitleSilentInAHeadlessRun) {
 }
 
 TEST_P(DamagedTitleSong, LetsALiveReplayStartAGameAndQuit) {
-    const fs::path data = CopyOfGameData("damaged-replay");
+    GameRunOptions options;
+    options.dataDir = CopyOfGameData("damaged-replay");
     // Ten times the damage above: the old player would have parsed it for
     // minutes at the click and again at Esc.
     const std::string bytes = std::string(GetParam().name) == "truncated" ? TruncatedSong(256000) : GetParam().bytes;
-    WriteFile(data / "music" / "mc000.dat", bytes);
-    const fs::path dump = MakeTempDir("damaged-replay-dump") / "dump.jsonl";
-    std::string output;
-    const int code = RunReplay(data, "at 100 buttons L\nat 101 buttons -\nat 200 esc\nframes 300\n", dump, "",
-                               "dummy", &output);
-    ASSERT_EQ(code, 0) << output;
-    const std::string last = ReadFile(dump);
-    ASSERT_FALSE(last.empty()) << output;
-    const auto closing = nlohmann::json::parse(last);
+    WriteFile(options.dataDir / "music" / "mc000.dat", bytes);
+    const GameRun run = RunGame("at 100 buttons L\nat 101 buttons -\nat 200 esc\nframes 300\n", options);
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    ASSERT_FALSE(run.closing.is_null()) << run.output;
     // Esc at frame 200 ends the run, not the frame count.
-    EXPECT_GE(closing["frame"].get<int>(), 200);
-    EXPECT_LT(closing["frame"].get<int>(), 300);
-    EXPECT_EQ(closing["currentSong"], kGameSong);
-    EXPECT_EQ(closing["progress"]["state"], 1);
+    EXPECT_GE(run.closing["frame"].get<int>(), 200);
+    EXPECT_LT(run.closing["frame"].get<int>(), 300);
+    EXPECT_EQ(run.closing["currentSong"], kGameSong);
+    EXPECT_EQ(run.closing["progress"]["state"], 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Each, DamagedTitleSong, testing::ValuesIn(DamagedSongs()), ParamName);

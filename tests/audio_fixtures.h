@@ -1,10 +1,6 @@
 // Small sound and song files made by the audio tests themselves.
 #pragma once
-#include <sys/wait.h>
-
 #include <cstdint>
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 
 #include "audio/music_player.h"
@@ -91,23 +87,6 @@ inline std::string EndlessNumberSong() {
 // A system-exclusive message longer than its track, with no closing F7.
 inline std::string UnterminatedSysexSong() {
     return SmfHeader(0, 1) + Track(std::string("\x00\x90\x3C\x64\x00\xF0", 6) + Vlq(5000) + std::string(300, '\x11'));
-}
-
-// A live run of `script` as a recording played back (--replay) in `dataDir`,
-// on SDL's dummy video and the given audio driver, its closing dump in
-// `dumpPath`. A run that has not ended after 60 s is stopped and gives 124.
-inline int RunReplay(const std::filesystem::path& dataDir, const std::string& script,
-                     const std::filesystem::path& dumpPath, const std::string& prefix = "",
-                     const char* audioDriver = "dummy", std::string* output = nullptr) {
-    const std::filesystem::path work = MakeTempDir("replay");
-    WriteFile(work / "script.txt", script);
-    const std::string command = "cd '" + dataDir.string() + "' && " + prefix +
-                                " SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=" + audioDriver +
-                                " timeout -k 5 60 '" LOPSTRIKE_BIN "' --replay '" + (work / "script.txt").string() +
-                                "' --dump '" + dumpPath.string() + "' >'" + (work / "out.txt").string() + "' 2>&1";
-    const int status = std::system(command.c_str());
-    if (output) *output = ReadFile(work / "out.txt");
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
 // Closes whatever sound device and synthesizer an earlier test left open, so

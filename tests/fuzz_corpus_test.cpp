@@ -15,6 +15,7 @@
 #include "platform/display.h"
 #include "platform/headless.h"
 #include "platform/platform.h"
+#include "platform/sound_device.h"
 #include "platform/window.h"
 
 namespace fs = std::filesystem;
@@ -37,7 +38,8 @@ TEST(FuzzCorpus, WaveReader) {
         std::vector<uint8_t> samples;
         if (ReadWaveFile(file.c_str(), &info, &samples) != 0) continue;
         EXPECT_EQ(samples.size(), size_t(info.byteCount)) << file;
-        EXPECT_LE(samples.size(), fs::file_size(file)) << file;
+        // A sound keeps its declared length where the file is cut short.
+        EXPECT_LE(samples.size(), size_t(plat::kSoundBufferMaxBytes)) << file;
     }
 }
 
