@@ -34,6 +34,7 @@ class CatalogueTest : public ::testing::Test {
 protected:
     void Start(const char* without = nullptr) {
         StartHeadless();
+        RestartAudio();
         fs::current_path(AudioFolder(without));
         LoadAudio();
     }

@@ -28,16 +28,23 @@ bool WaitFor(const std::function<bool()>& done) {
 class RealOutputTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        // A live platform, whatever the tests before left.
+        plat::LaunchOptions live;
+        const char* why = nullptr;
+        plat::StartPlatform(live, &why);
+        RestartAudio();
         dir = MakeTempDir("device");
         ASSERT_FALSE(plat::IsHeadless());
         ASSERT_EQ(InitSoundBank(), 1);
+        ASSERT_NE(soundDevice, nullptr);
         ASSERT_FALSE(plat::SoundDeviceIsVirtual(soundDevice));
     }
     void TearDown() override {
         ShutdownSoundBank();
         ShutdownMusic();
     }
+    const ScopedEnvironment audioDriver{"SDL_AUDIODRIVER", "dummy"};
+    const ScopedEnvironment videoDriver{"SDL_VIDEODRIVER", "dummy"};
     fs::path dir;
 };
 

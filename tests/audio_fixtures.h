@@ -1,6 +1,7 @@
 // Small sound and song files made by the audio tests themselves.
 #pragma once
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 
 #include "audio/music_player.h"
@@ -89,12 +90,36 @@ inline std::string UnterminatedSysexSong() {
     return SmfHeader(0, 1) + Track(std::string("\x00\x90\x3C\x64\x00\xF0", 6) + Vlq(5000) + std::string(300, '\x11'));
 }
 
-// Closes whatever sound device and synthesizer an earlier test left open, so
-// that the next InitSoundBank opens a device for the platform as it is now.
+// Sets an environment variable for as long as it lives, then puts back what
+// was there.
+class ScopedEnvironment {
+public:
+    ScopedEnvironment(const char* name, const char* value) : name_(name) {
+        const char* old = std::getenv(name);
+        had_ = old != nullptr;
+        if (had_) old_ = old;
+        setenv(name, value, 1);
+    }
+    ~ScopedEnvironment() {
+        if (had_) setenv(name_.c_str(), old_.c_str(), 1);
+        else unsetenv(name_.c_str());
+    }
+    ScopedEnvironment(const ScopedEnvironment&) = delete;
+    ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
+
+private:
+    std::string name_, old_;
+    bool had_ = false;
+};
+
+// Closes whatever sound device and synthesizer an earlier test left open and
+// puts the bank and the player back as the program starts them, so that the
+// next InitSoundBank opens a device for the platform as it is now.
 inline void RestartAudio() {
     ShutdownSoundBank();
     ShutdownMusic();
     soundInitPending = 1;
+    currentSong = -1;
 }
 
 // The game's platform in headless mode, its clock held at `tick`.

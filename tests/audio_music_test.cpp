@@ -15,6 +15,7 @@ class MusicTest : public ::testing::Test {
 protected:
     void SetUp() override {
         StartHeadless();
+        RestartAudio();
         dir = MakeTempDir("music");
         WriteFile(dir / "song.dat", Midi());
         ASSERT_EQ(InitSoundBank(), 1);
@@ -103,8 +104,9 @@ TEST_F(MusicTest, UnloadEmptiesEverySlotButKeepsTheCurrentId) {
 }
 
 TEST(MusicWithoutSoundfont, LeavesTheGameWithoutMusic) {
-    setenv("SDL_SOUNDFONTS", "/nonexistent/none.sf2", 1);
+    const ScopedEnvironment noFont("SDL_SOUNDFONTS", "/nonexistent/none.sf2");
     StartHeadless();
+    RestartAudio();
     fs::path dir = MakeTempDir("nofont");
     WriteFile(dir / "song.dat", Midi());
     InitSoundBank();
@@ -118,6 +120,7 @@ TEST(MusicWithoutSoundfont, LeavesTheGameWithoutMusic) {
 
 TEST(MusicWithoutSoundDevice, LeavesTheGameWithoutMusic) {
     StartHeadless("sound");
+    RestartAudio();
     fs::path dir = MakeTempDir("nodevice");
     WriteFile(dir / "song.dat", Midi());
     EXPECT_EQ(InitSoundBank(), 0);

@@ -160,7 +160,7 @@ Played ThroughOurSequencer(const std::vector<Action>& actions) {
     Played played;
     OurLog log{nullptr, &played.events};
     plat::MidiSequencer seq;
-    plat::InitMidiSequencer(&seq, s.synth, kRate);
+    EXPECT_TRUE(plat::InitMidiSequencer(&seq, s.synth, kRate));
     seq.observer = Observe;
     seq.observerContext = &log;
     std::vector<std::unique_ptr<plat::MidiSequence>> songs;
@@ -183,7 +183,7 @@ Played ThroughOurSequencer(const std::vector<Action>& actions) {
             plat::RenderMidiSequence(&seq, played.audio.data() + played.audio.size() - 2 * size_t(n), n);
         }
     }
-    plat::StopMidiSequence(&seq);
+    plat::ReleaseMidiSequencer(&seq);
     return played;
 }
 
@@ -237,17 +237,15 @@ const std::string kGmReset("\x00\xF0\x05\x7E\x7F\x09\x01\xF7", 8);
 
 }  // namespace
 
-// FluidSynth's output also depends on the state of its voices when each call
-// arrives, which a sequencer outside the synthesizer cannot reproduce to the
-// sample; on the game's songs the two outputs differ by 0.2 to 2.6 % of the
-// signal, as the player's own output did between mixing chunks of 64 and 1024
-// frames. So the game's songs are held to the events, which are exact.
-TEST(SequencerMatchesFileplayer, SendsTheGamesOwnSongsEventForEvent) {
+// Three plays of each of the game's songs, event for event, and the title
+// and game songs' 9,999 repeats, sample for sample, through every restart.
+TEST(SequencerMatchesFileplayer, PlaysTheGamesOwnSongsAsBefore) {
     for (const char* name : {"mc000.dat", "mc001.dat", "mc002.dat", "mc003.dat"}) {
         SCOPED_TRACE(name);
         const std::string song = ReadFile(fs::path(LOPSTRIKE_DATA) / "music" / name);
         ASSERT_FALSE(song.empty());
         ExpectSameEvents({Render(3000), Start(song, 3), Render(kRate * 40)});
+        ExpectSameOutput({Render(3000), Start(song, 9999), Render(kRate * 40)});
     }
 }
 
@@ -263,9 +261,11 @@ TEST(SequencerMatchesFileplayer, PlaysOnePlusRepeatsTimesInARow) {
 TEST(SequencerMatchesFileplayer, ThroughSwitchesAndStops) {
     const std::string a = SmfHeader(0, 1) + Track(Melody(8) + kEndOfTrack);
     const std::string b = SmfHeader(0, 1) + Track(Melody(8, 1) + kEndOfTrack);
-    ExpectSameEvents({Start(a, 9999), Render(kRate + 17 * kChunk), Start(b, 2), Render(5 * kChunk),
-                      Start(b, 1), Render(kRate), Stop(), Render(kRate / 2), Start(a, 1), Render(kRate * 3),
-                      Start(a, 1), Render(kRate)});
+    const std::vector<Action> actions = {Start(a, 9999), Render(kRate + 17 * kChunk), Start(b, 2), Render(5 * kChunk),
+                                         Start(b, 1), Render(kRate), Stop(), Render(kRate / 2), Start(a, 1),
+                                         Render(kRate * 3), Start(a, 1), Render(kRate)};
+    ExpectSameEvents(actions);
+    ExpectSameOutput(actions);
 }
 
 TEST(SequencerMatchesFileplayer, SoundsTheSameWithTempoChangesMetaAndSysex) {
@@ -289,4 +289,28 @@ TEST(SequencerMatchesFileplayer, SoundsTheSameWithFormatOneTracksOfDifferentLeng
                              Track(Melody(2, 2) + kEndOfTrack + "ignored");
     ExpectSameEvents({Start(song, 3), Render(kRate * 16)});
     ExpectSameOutput({Start(song, 3), Render(kRate * 16)});
+}
+
+TEST(SequencerMatchesFileplayer, ResetsBetweenPlaysButLetsTheLastRingOn) {
+    // An organ note held to the song's end: cut by the reset between two
+    // plays and sounding again at once, ringing on after the last.
+    const std::string song = SmfHeader(0, 1) + Track(Ev(0, {0xC0, 19}) + Ev(0, {0x90, 60, 100}) + Ev(960, {0xFF, 0x2F, 0}));
+    for (int plays : {1, 2}) {
+        SCOPED_TRACE(plays);
+        ExpectSameOutput({Start(song, plays), Render(kRate * 4)});
+    }
+    // A program and a volume left by one song carry into the next, which
+    // sets neither; the reset comes only between plays of the same song.
+    const std::string setsUp = SmfHeader(0, 1) + Track(Ev(0, {0xC0, 19}) + Ev(0, {0xB0, 7, 30}) + Ev(0, {0x90, 60, 100}) +
+                                                      Ev(960, {0xFF, 0x2F, 0}));
+    const std::string playsOn = SmfHeader(0, 1) + Track(Ev(0, {0x90, 64, 100}) + Ev(960, {0x80, 64, 0}) + kEndOfTrack);
+    ExpectSameOutput({Start(setsUp, 1), Render(kRate / 2), Start(playsOn, 2), Render(kRate * 3)});
+}
+
+TEST(SequencerMatchesFileplayer, ASongThatLastsNoTimePlaysOnce) {
+    // Every event at tick 0: the player would run through all its repeats
+    // inside one block of the audio thread.
+    const std::string song = SmfHeader(0, 1) + Track(Ev(0, {0xC0, 19}) + Ev(0, {0x90, 60, 100}) + kEndOfTrack);
+    const Played played = ThroughOurSequencer({Start(song, 9999), Render(kRate)});
+    EXPECT_EQ(CountNoteOns(played.events), 1);
 }

@@ -13,6 +13,7 @@ class SoundBankTest : public ::testing::Test {
 protected:
     void SetUp() override {
         StartHeadless();
+        RestartAudio();
         dir = MakeTempDir("bank");
         // 1102 samples: 99.95 ms at 11025 a second, 49.98 ms at 22050.
         WriteFile(dir / "sound.dat", Wave(1102, 22050));
@@ -158,6 +159,7 @@ TEST_F(SoundBankTest, ShutdownReleasesEverything) {
 
 TEST(SoundBankWithoutDevice, LoadsFailAndPlaysAreSilent) {
     StartHeadless("sound");
+    RestartAudio();
     fs::path dir = MakeTempDir("nodevice");
     WriteFile(dir / "sound.dat", Wave(100));
     EXPECT_EQ(InitSoundBank(), 0);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "audio/midi_reader.h"
 #include "audio/wave_reader.h"
 #include "game/hud.h"
 #include "game/states.h"
@@ -41,6 +42,18 @@ TEST(FuzzCorpus, WaveReader) {
         // A sound keeps its declared length where the file is cut short.
         EXPECT_LE(samples.size(), size_t(plat::kSoundBufferMaxBytes)) << file;
     }
+}
+
+TEST(FuzzCorpus, MidiReader) {
+    int loaded = 0;
+    for (const fs::path& file : Inputs("midi_reader")) {
+        plat::MidiSequence song;
+        if (ReadMidiFile(file.c_str(), &song) != 0) continue;
+        ++loaded;
+        ASSERT_FALSE(song.trackEnds.empty()) << file;
+        EXPECT_EQ(song.trackEnds.back(), song.events.size()) << file;
+    }
+    EXPECT_GT(loaded, 0) << "the seeds should hold songs that read";
 }
 
 TEST(FuzzCorpus, BitmapLoad) {

@@ -6,11 +6,27 @@ namespace plat {
 
 namespace {
 
-constexpr int32_t kBlock = 64;            // the synthesizer renders this many samples at a time
-constexpr int32_t kStartTempo = 500000;   // microseconds a beat until the song says otherwise
+constexpr int32_t kBlock = 64;           // the synthesizer renders this many samples at a time
+constexpr int32_t kStartTempo = 500000;  // microseconds a beat until the song says otherwise
+
+// The clock: one beat of a millisecond a tick, so that its tick is the
+// milliseconds rendered since it started, and nothing to play for 9 days of
+// ticks, longer than the synthesizer's sample count takes to wrap.
+const unsigned char kClockSong[] = {
+    'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0x03, 0xE8,
+    'M', 'T', 'r', 'k', 0, 0, 0, 21,
+    0x00, 0xFF, 0x51, 0x03, 0x0F, 0x42, 0x40,  // 1,000,000 us a beat of 1000 ticks
+    0xFF, 0xFF, 0xFF, 0x7F, 0xFF, 0x06, 0x00,  // a marker, 2^28 - 1 ticks on
+    0xFF, 0xFF, 0xFF, 0x7F, 0xFF, 0x2F, 0x00,  // the end, as far again
+};
 
 uint32_t BlockStart(uint64_t samples) {
     return uint32_t((samples + kBlock - 1) / kBlock * kBlock);
+}
+
+// Milliseconds since a start, as the synthesizer's sample timer counts them.
+uint32_t TimerMs(const MidiSequencer* s, uint32_t samples) {
+    return uint32_t(long(1000.0 * double(samples) / s->sampleRate));
 }
 
 void SetTempo(MidiSequencer* s, int32_t microsPerBeat) {
@@ -21,8 +37,8 @@ void SetTempo(MidiSequencer* s, int32_t microsPerBeat) {
 }
 
 void Send(MidiSequencer* s, const MidiEvent& e) {
+    if (s->observer) s->observer(s->observerContext, s->block, e);
     fluid_synth_t* synth = s->synth;
-    if (s->observer) s->observer(s->observerContext, s->dueTick / kBlock, e);
     const int channel = e.status & 0x0F;
     switch (e.status & 0xF0) {
         case 0x80: fluid_synth_noteoff(synth, channel, e.data[0]); return;
@@ -79,34 +95,64 @@ void Step(MidiSequencer* s, uint32_t ms) {
             if (next < song.trackEnds[t]) ended = false;
         }
         if (ended) {
-            fluid_synth_system_reset(s->synth);
             // A song that lasts no time at all would play every repeat at
             // once; it plays once.
             if (begunNow) s->playsLeft = 0;
+            // Between two plays the synthesizer is reset; after the last the
+            // sound rings on as it ends.
+            if (s->playsLeft != 0) fluid_synth_system_reset(s->synth);
             begin = true;
         }
     } while (begin);
 }
 
-void SendDue(MidiSequencer* s) {
-    if (!s->blockDue) return;
-    s->blockDue = false;
-    if (!s->song || !s->playing) return;
-    const uint32_t samples = s->dueTick - s->startTick;
-    Step(s, uint32_t(long(1000.0 * double(samples) / s->sampleRate)));
+// The first sample of the block whose rendering the clock is in, from the
+// clock's milliseconds: below 64,000 samples a second every block has its own.
+uint32_t BlockOfClock(const MidiSequencer* s, uint32_t ms) {
+    uint64_t block = uint64_t(double(ms) * s->sampleRate / (1000.0 * kBlock));
+    while (block > 0 && TimerMs(s, uint32_t((block - 1) * kBlock)) >= ms) --block;
+    while (TimerMs(s, uint32_t(block * kBlock)) < ms) ++block;
+    return uint32_t(block * kBlock);
+}
+
+int OnClockTick(void* data, int tick) {
+    auto* s = static_cast<MidiSequencer*>(data);
+    const uint32_t blockStart = BlockOfClock(s, uint32_t(tick));
+    s->block = blockStart / kBlock;
+    if (s->song && s->playing) Step(s, TimerMs(s, blockStart - s->startTick));
+    return FLUID_OK;
 }
 
 }  // namespace
 
-void InitMidiSequencer(MidiSequencer* seq, fluid_synth_t* synth, double sampleRate) {
+bool InitMidiSequencer(MidiSequencer* seq, fluid_synth_t* synth, double sampleRate) {
     *seq = MidiSequencer{};
     seq->synth = synth;
     seq->sampleRate = sampleRate;
+    seq->clock = new_fluid_player(synth);
+    if (!seq->clock) return false;
+    const bool running = fluid_player_add_mem(seq->clock, kClockSong, sizeof kClockSong) == FLUID_OK &&
+                         fluid_player_set_loop(seq->clock, -1) == FLUID_OK &&
+                         fluid_player_set_tick_callback(seq->clock, OnClockTick, seq) == FLUID_OK &&
+                         fluid_player_play(seq->clock) == FLUID_OK;
+    if (!running) ReleaseMidiSequencer(seq);
+    return running;
+}
+
+void ReleaseMidiSequencer(MidiSequencer* seq) {
+    StopMidiSequence(seq);
+    if (seq->clock) {
+        fluid_player_stop(seq->clock);
+        delete_fluid_player(seq->clock);
+    }
+    seq->clock = nullptr;
 }
 
 void StartMidiSequence(MidiSequencer* seq, const MidiSequence* song, int32_t plays) {
     StopMidiSequence(seq);
-    if (!song || song->trackEnds.empty() || song->division == 0) return;
+    if (!seq->clock || !song || song->trackEnds.empty() || song->trackEnds.size() > size_t(kMaxMidiTracks) ||
+        song->division == 0)
+        return;
     seq->song = song;
     seq->playing = true;
     seq->inPlay = false;
@@ -116,28 +162,14 @@ void StartMidiSequence(MidiSequencer* seq, const MidiSequence* song, int32_t pla
 
 void StopMidiSequence(MidiSequencer* seq) {
     if (!seq->song) return;
-    SendDue(seq);  // the player had sent them before the block was rendered
     seq->song = nullptr;
     seq->playing = false;
     fluid_synth_all_sounds_off(seq->synth, -1);
 }
 
 void RenderMidiSequence(MidiSequencer* seq, int16_t* stereo, int32_t frames) {
-    while (frames > 0) {
-        const int32_t intoBlock = int32_t(seq->samplesOut % kBlock);
-        if (intoBlock == 0) {
-            SendDue(seq);
-            if (seq->song && seq->playing) {
-                seq->blockDue = true;
-                seq->dueTick = uint32_t(seq->samplesOut);
-            }
-        }
-        const int32_t now = frames < kBlock - intoBlock ? frames : kBlock - intoBlock;
-        fluid_synth_write_s16(seq->synth, now, stereo, 0, 2, stereo, 1, 2);
-        stereo += 2 * now;
-        frames -= now;
-        seq->samplesOut += uint64_t(now);
-    }
+    fluid_synth_write_s16(seq->synth, frames, stereo, 0, 2, stereo, 1, 2);
+    seq->samplesOut += uint64_t(frames);
 }
 
 }  // namespace plat

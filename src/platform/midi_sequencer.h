@@ -1,10 +1,11 @@
 // Plays a song's events into a FluidSynth synthesizer in sample time, with the
 // timing of FluidSynth's own file player, so that every song sounds sample for
 // sample as it did through that player: the events due are worked out once
-// every 64-sample block from the milliseconds rendered since the start, and
-// take effect from the next block; tempo changes count from the block where
-// they fall; each play of a song starts at 120 beats a minute and ends with a
-// reset of the synthesizer. The caller serialises every call.
+// every 64-sample block, inside the synthesizer's rendering of that block,
+// from the milliseconds rendered since the song's start; tempo changes count
+// from the block where they fall; each play of a song starts at 120 beats a
+// minute, and the synthesizer is reset between plays. The caller serialises
+// every call.
 #pragma once
 #include <fluidsynth/types.h>
 
@@ -20,6 +21,10 @@ using MidiEventObserver = void (*)(void* context, uint32_t block, const MidiEven
 
 struct MidiSequencer {
     fluid_synth_t* synth;
+    // The synthesizer runs its sequencing step once a block only for a file
+    // player; this one plays a silent song of ours, built in, that never
+    // ends, and its tick callback steps our sequencer from within the block.
+    fluid_player_t* clock;
     double sampleRate;
     uint64_t samplesOut;  // rendered since InitMidiSequencer
     // The song, from its start until it is stopped (it may have ended).
@@ -28,8 +33,7 @@ struct MidiSequencer {
     bool inPlay;             // one of its plays has begun
     int32_t playsLeft;       // plays still to begin
     uint32_t startTick;      // the synthesizer's sample count at the start
-    bool blockDue;           // a block has been rendered whose events are still to be sent
-    uint32_t dueTick;        // that block's first sample
+    uint32_t block;          // the block being rendered
     // The current play's clock: milliseconds since the start, song ticks.
     uint32_t startMs, nowMs;
     int32_t startTicks, nowTicks;
@@ -39,7 +43,9 @@ struct MidiSequencer {
     void* observerContext;
 };
 
-void InitMidiSequencer(MidiSequencer* seq, fluid_synth_t* synth, double sampleRate);
+// False when the synthesizer cannot run the clock.
+bool InitMidiSequencer(MidiSequencer* seq, fluid_synth_t* synth, double sampleRate);
+void ReleaseMidiSequencer(MidiSequencer* seq);
 // Starts `song` from its beginning, to play `plays` times in a row (at least
 // once), after stopping whatever was playing.
 void StartMidiSequence(MidiSequencer* seq, const MidiSequence* song, int32_t plays);

@@ -94,7 +94,14 @@ bool StartMidiSynth(int32_t rate) {
         RecordFailedStep("music");
         return false;
     }
-    InitMidiSequencer(&sequencer, synth, double(sampleRate));
+    if (!InitMidiSequencer(&sequencer, synth, double(sampleRate))) {
+        delete_fluid_synth(synth);
+        delete_fluid_settings(settings);
+        synth = nullptr;
+        settings = nullptr;
+        RecordFailedStep("music");
+        return false;
+    }
     return true;
 }
 
@@ -139,6 +146,7 @@ void StopMidiSynth() {
         DetachMusicRenderer(output);
         output = nullptr;
     }
+    ReleaseMidiSequencer(&sequencer);
     if (synth) delete_fluid_synth(synth);
     if (settings) delete_fluid_settings(settings);
     synth = nullptr;
