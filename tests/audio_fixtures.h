@@ -1,8 +1,15 @@
 // Small sound and song files made by the audio tests themselves.
 #pragma once
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
 #include <string>
+#include <thread>
 
 #include "audio/music_player.h"
 #include "audio/sound_bank.h"
@@ -111,6 +118,29 @@ private:
     std::string name_, old_;
     bool had_ = false;
 };
+
+// Runs `read` on a thread and gives its result, or sets `blocked` if it has
+// not returned after five seconds: then a writer opens and closes the named
+// pipe at `fifo`, which lets a read that waits on it return.
+inline int32_t ReadOfPipe(const std::string& fifo, const std::function<int32_t()>& read, bool* blocked) {
+    std::atomic<bool> done{false};
+    int32_t result = 0;
+    std::thread reader([&] {
+        result = read();
+        done = true;
+    });
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!done && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    *blocked = !done;
+    while (!done) {
+        const int writer = open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+        if (writer >= 0) close(writer);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    reader.join();
+    return result;
+}
 
 // Closes whatever sound device and synthesizer an earlier test left open and
 // puts the bank and the player back as the program starts them, so that the

@@ -51,6 +51,23 @@ TEST(LargeSound, TwoHundredMegabytesAreRefusedWithoutHoldingThem) {
     EXPECT_GT(run.closing["progress"]["shotsFired"].get<int>(), 0);
 }
 
+TEST(LargeSound, TheLongestSoundKeepsOnlyItsSamplesAndItsExactConversion) {
+    // 16 MiB samples at 11025 a second become 8 bytes each for the output
+    // (16-bit stereo at 22050); SDL works in up to 32 times their size.
+    const GameRun plain = RunGame(kShortGame);
+    ExpectPlayedToTheEnd(plain);
+    GameRunOptions options;
+    options.dataDir = CopyOfGameData("longest-sound");
+    const uint64_t longest = uint64_t(plat::kSoundBufferMaxBytes);
+    WriteLongSound(options.dataDir / "sfx" / "sfx001.dat", longest);  // a sound with no rate of its own
+    const GameRun run = RunGame(kShortGame, options);
+    ExpectPlayedToTheEnd(run);
+    ASSERT_GT(SteadyResidentKb(run), SteadyResidentKb(plain));
+    const uint64_t grown = uint64_t(SteadyResidentKb(run) - SteadyResidentKb(plain)) * 1024;
+    EXPECT_GT(grown, 8 * longest) << "the converted sound is held";
+    EXPECT_LT(grown, 8 * longest + 3 * longest) << "and only its samples beside it";
+}
+
 TEST(LargeSound, OneThatCannotBeConvertedIsMissingAndTheGamePlaysOn) {
     if (UnderAddressSanitizer()) GTEST_SKIP() << "an address-space limit cannot hold a sanitized build";
     // The game's own address space first, then a limit with room for the

@@ -196,7 +196,9 @@ TEST(MidiReader, APipeAFolderOrADeviceIsMissing) {
     const fs::path fifo = dir / "fifo.dat";
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     plat::MidiSequence song;
-    EXPECT_EQ(ReadMidiFile(fifo.c_str(), &song), -1);
+    bool blocked = false;
+    EXPECT_EQ(ReadOfPipe(fifo, [&] { return ReadMidiFile(fifo.c_str(), &song); }, &blocked), -1);
+    EXPECT_FALSE(blocked) << "the read waited on the pipe";
     EXPECT_EQ(ReadMidiFile(dir.c_str(), &song), -1);
     EXPECT_EQ(ReadMidiFile("/dev/zero", &song), -1);
     EXPECT_EQ(ReadMidiFile((dir / "missing.dat").c_str(), &song), -1);

@@ -6,7 +6,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -18,11 +20,13 @@ namespace fs = std::filesystem;
 
 namespace {
 
-long VirtualKb(pid_t pid) {
+// A figure from the child's /proc status, in kB; 0 once it has gone.
+long StatusKb(pid_t pid, const char* field) {
     std::ifstream status("/proc/" + std::to_string(pid) + "/status");
     std::string line;
+    const size_t length = std::strlen(field);
     while (std::getline(status, line))
-        if (line.rfind("VmPeak:", 0) == 0) return std::stol(line.substr(7));
+        if (line.compare(0, length, field) == 0) return std::atol(line.c_str() + length);
     return 0;
 }
 
@@ -37,6 +41,13 @@ bool UnderAddressSanitizer() {
 #endif
 #endif
     return false;
+}
+
+long SteadyResidentKb(const GameRun& run) {
+    std::vector<long> late(run.residentKb.begin() + long(run.residentKb.size() / 2), run.residentKb.end());
+    if (late.empty()) return 0;
+    std::nth_element(late.begin(), late.begin() + long(late.size() / 2), late.end());
+    return late[late.size() / 2];
 }
 
 GameRun RunGame(const std::string& script, const GameRunOptions& options) {
@@ -84,8 +95,9 @@ GameRun RunGame(const std::string& script, const GameRunOptions& options) {
     rusage usage{};
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kRunSeconds);
     for (;;) {
-        const long seen = VirtualKb(pid);
-        if (seen > 0) run.peakVirtualKb = seen;
+        const long peak = StatusKb(pid, "VmPeak:"), resident = StatusKb(pid, "VmRSS:");
+        if (peak > 0) run.peakVirtualKb = peak;
+        if (resident > 0) run.residentKb.push_back(resident);
         if (wait4(pid, &status, WNOHANG, &usage) == pid) break;
         if (std::chrono::steady_clock::now() > deadline) {
             kill(pid, SIGKILL);

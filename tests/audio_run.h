@@ -14,7 +14,8 @@
 struct GameRun {
     int exitCode = -1;       // kTimedOut when stopped at the time limit
     long peakResidentKb = 0;  // the game's own peak resident memory
-    long peakVirtualKb = 0;   // its address space at the last look
+    long peakVirtualKb = 0;   // its largest address space, as last seen
+    std::vector<long> residentKb;  // its resident memory, looked at every 10 ms
     std::string output;       // standard output and error
     nlohmann::json closing;   // the last dump line; null when there is none
 };
@@ -31,6 +32,10 @@ constexpr int kTimedOut = 124;
 constexpr int kRunSeconds = 60;
 
 GameRun RunGame(const std::string& script, const GameRunOptions& options = {});
+
+// The resident memory of the run's second half, past start-up and before
+// the few looks at its shutdown: the median of those looks.
+long SteadyResidentKb(const GameRun& run);
 
 // True in a build with AddressSanitizer, which needs more address space than
 // any limit a test could set.

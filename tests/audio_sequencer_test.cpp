@@ -269,15 +269,24 @@ TEST(SequencerMatchesFileplayer, ThroughSwitchesAndStops) {
 }
 
 TEST(SequencerMatchesFileplayer, SoundsTheSameWithTempoChangesMetaAndSysex) {
-    // No tempo at the start: the first beats go at 120 a minute, then faster
-    // and slower, mid-beat; text, a marker and a key signature in between.
-    std::string t = Ev(0, {0xFF, 0x03, 4, 'T', 'u', 'n', 'e'}) + kGmReset + Melody(3);
-    t += Ev(100, {0xFF, 0x51, 3, 0x03, 0x0D, 0x40}) + Ev(0, {0xFF, 0x01, 2, 'h', 'i'}) + Melody(4, 1);
-    t += Ev(7, {0xFF, 0x59, 2, 0, 0}) + Ev(0, {0xFF, 0x06, 1, 'M'}) + Ev(13, {0xFF, 0x51, 3, 0x0F, 0x42, 0x40});
-    t += Ev(0, {0xF0, 3, 0x41, 0x10, 0x42}) + Melody(3) + Ev(50, {0xFF, 0x2F, 0});
-    const std::string song = SmfHeader(0, 1, 96) + Track(t);
-    ExpectSameEvents({Start(song, 2), Render(kRate * 14)});
-    ExpectSameOutput({Start(song, 2), Render(kRate * 14)});
+    // No tempo at the start: each play's first beats go at 120 a minute, then
+    // faster and slower, mid-beat; text, a marker and a key signature between.
+    std::string t = Ev(0, {0xFF, 0x03, 4, 'T', 'u', 'n', 'e'}) + kGmReset + Melody(1);
+    t += Ev(100, {0xFF, 0x51, 3, 0x04, 0x93, 0xE0}) + Ev(0, {0xFF, 0x01, 2, 'h', 'i'}) + Melody(2, 1);
+    t += Ev(7, {0xFF, 0x59, 2, 0, 0}) + Ev(0, {0xFF, 0x06, 1, 'M'}) + Ev(13, {0xFF, 0x51, 3, 0x0B, 0x71, 0xB0});
+    t += Ev(0, {0xF0, 3, 0x41, 0x10, 0x42}) + Melody(1) + Ev(50, {0xFF, 0x2F, 0});
+    const std::string song = SmfHeader(0, 1) + Track(t);
+    ExpectSameEvents({Start(song, 3), Render(kRate * 9)});
+    ExpectSameOutput({Start(song, 3), Render(kRate * 6)});  // three plays last 6.1 s
+}
+
+TEST(SequencerMatchesFileplayer, CountsTheTempoInSinglePrecision) {
+    // 500,001 us a beat of 960 ticks, and a controller at every tick: in
+    // double precision some of them would fall a block early or late.
+    std::string t = Ev(0, {0xFF, 0x51, 3, 0x07, 0xA1, 0x21}) + Ev(0, {0xC0, 19}) + Ev(0, {0x90, 60, 100});
+    for (int i = 0; i < 12000; ++i) t += Ev(1, {0xB0, 1, i % 128});
+    const std::string song = SmfHeader(0, 1, 960) + Track(t + kEndOfTrack);
+    ExpectSameEvents({Render(1000), Start(song, 1), Render(kRate * 7)});
 }
 
 TEST(SequencerMatchesFileplayer, SoundsTheSameWithFormatOneTracksOfDifferentLengths) {

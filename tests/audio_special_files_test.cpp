@@ -32,7 +32,13 @@ TEST(SpecialDataFiles, AreMissingToTheBankAndThePlayer) {
     fs::create_directories(dir / "folder.dat");
     ASSERT_EQ(InitSoundBank(), 1);
     ASSERT_EQ(InitMusic(), 1);
-    for (const fs::path& path : {dir / "fifo.dat", dir / "folder.dat", fs::path("/dev/zero")}) {
+    const std::string fifo = (dir / "fifo.dat").string();
+    bool blocked = false;
+    EXPECT_EQ(ReadOfPipe(fifo, [&] { return LoadSoundEffect(fifo.c_str(), 0); }, &blocked), -1);
+    EXPECT_FALSE(blocked) << "the sound's load waited on the pipe";
+    EXPECT_EQ(ReadOfPipe(fifo, [&] { return LoadSong(fifo.c_str()); }, &blocked), -1);
+    EXPECT_FALSE(blocked) << "the song's load waited on the pipe";
+    for (const fs::path& path : {dir / "folder.dat", fs::path("/dev/zero")}) {
         EXPECT_EQ(LoadSoundEffect(path.c_str(), 0), -1) << path;
         EXPECT_EQ(LoadSong(path.c_str()), -1) << path;
     }

@@ -215,7 +215,9 @@ TEST(WaveReader, APipeAFolderOrADeviceIsMissing) {
     WaveInfo info{};
     std::vector<uint8_t> samples;
     // A pipe with no writer would block a plain open for ever.
-    EXPECT_EQ(ReadWaveFile(fifo.c_str(), &info, &samples), -1);
+    bool blocked = false;
+    EXPECT_EQ(ReadOfPipe(fifo, [&] { return ReadWaveFile(fifo.c_str(), &info, &samples); }, &blocked), -1);
+    EXPECT_FALSE(blocked) << "the read waited on the pipe";
     EXPECT_EQ(ReadWaveFile(dir.c_str(), &info, &samples), -1);
     EXPECT_EQ(ReadWaveFile("/dev/zero", &info, &samples), -1);
 }
