@@ -38,7 +38,8 @@ protected:
         fs::current_path(AudioFolder(without));
         LoadAudio();
     }
-    ~CatalogueTest() override { fs::current_path("/"); }
+    ~CatalogueTest() override { fs::current_path(before); }
+    const fs::path before = fs::current_path();
 };
 
 int32_t RateOf(SoundId id) { return plat::SoundBufferRate(soundBank[id].buffer); }

@@ -42,6 +42,7 @@ protected:
     void TearDown() override {
         ShutdownSoundBank();
         ShutdownMusic();
+        StartHeadless();  // the platform the other tests run on
     }
     const ScopedEnvironment audioDriver{"SDL_AUDIODRIVER", "dummy"};
     const ScopedEnvironment videoDriver{"SDL_VIDEODRIVER", "dummy"};

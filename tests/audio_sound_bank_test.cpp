@@ -122,6 +122,20 @@ TEST_F(SoundBankTest, AnUnreadableFileTakesNoSlot) {
     EXPECT_EQ(LoadSoundEffect(File().c_str(), 0), 0);
 }
 
+TEST_F(SoundBankTest, ACutFileLoadsAndLastsAsLongAsItsHeaderSays) {
+    // 1102 samples declared, 300 in the file: the sound takes its slot, so
+    // the next file's id does not move, and plays its whole 99.95 ms.
+    WriteFile(dir / "cut.dat", Wave(1102).substr(0, 44 + 300));
+    EXPECT_EQ(LoadSoundEffect(File("cut.dat").c_str(), 0), 0);
+    EXPECT_EQ(soundBank[0].byteCount, 1102);
+    EXPECT_EQ(LoadSoundEffect(File().c_str(), 0), 1);
+    PlaySoundEffect(0, 0);
+    plat::OverrideVirtualTick(1099);
+    EXPECT_EQ(GetSoundStatus(0), 1);
+    plat::OverrideVirtualTick(1100);
+    EXPECT_EQ(GetSoundStatus(0), 0);
+}
+
 TEST_F(SoundBankTest, AnEmptyDataChunkCostsItsSlot) {
     // The file reads, but no buffer can hold nothing: the claimed slot stays claimed.
     WriteFile(dir / "empty.dat", Wave(0));
