@@ -9,14 +9,16 @@ namespace {
 constexpr int32_t kBlock = 64;           // the synthesizer renders this many samples at a time
 constexpr int32_t kStartTempo = 500000;  // microseconds a beat until the song says otherwise
 
-// The clock: one beat of a millisecond a tick, so that its tick is the
-// milliseconds rendered since it started, and nothing to play for 9 days of
-// ticks, longer than the synthesizer's sample count takes to wrap.
+// The clock: a beat of 1000 ticks a second, so that its tick is the
+// milliseconds rendered since it started, and nothing to play for 9 days,
+// longer than the synthesizer's sample count runs before it wraps (54 hours
+// at 22050 samples a second), after which its ticks start again from 0.
 const unsigned char kClockSong[] = {
     'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0x03, 0xE8,
-    'M', 'T', 'r', 'k', 0, 0, 0, 21,
-    0x00, 0xFF, 0x51, 0x03, 0x0F, 0x42, 0x40,  // 1,000,000 us a beat of 1000 ticks
+    'M', 'T', 'r', 'k', 0, 0, 0, 28,
+    0x00, 0xFF, 0x51, 0x03, 0x0F, 0x42, 0x40,  // 1,000,000 us a beat
     0xFF, 0xFF, 0xFF, 0x7F, 0xFF, 0x06, 0x00,  // a marker, 2^28 - 1 ticks on
+    0xFF, 0xFF, 0xFF, 0x7F, 0xFF, 0x06, 0x00,  // another as far again
     0xFF, 0xFF, 0xFF, 0x7F, 0xFF, 0x2F, 0x00,  // the end, as far again
 };
 

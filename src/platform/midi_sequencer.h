@@ -21,9 +21,9 @@ using MidiEventObserver = void (*)(void* context, uint32_t block, const MidiEven
 
 struct MidiSequencer {
     fluid_synth_t* synth;
-    // The synthesizer runs its sequencing step once a block only for a file
-    // player; this one plays a silent song of ours, built in, that never
-    // ends, and its tick callback steps our sequencer from within the block.
+    // FluidSynth calls in from within the rendering of every block only for
+    // a file player: this one plays a silent song of ours, built in, that
+    // never ends, and its tick callback steps our sequencer.
     fluid_player_t* clock;
     double sampleRate;
     uint64_t samplesOut;  // rendered since InitMidiSequencer
@@ -43,7 +43,8 @@ struct MidiSequencer {
     void* observerContext;
 };
 
-// False when the synthesizer cannot run the clock.
+// On a synthesizer that has rendered nothing yet (the clock counts from its
+// first sample). False when it cannot run the clock.
 bool InitMidiSequencer(MidiSequencer* seq, fluid_synth_t* synth, double sampleRate);
 void ReleaseMidiSequencer(MidiSequencer* seq);
 // Starts `song` from its beginning, to play `plays` times in a row (at least
