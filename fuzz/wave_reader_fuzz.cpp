@@ -5,14 +5,17 @@
 
 #include "audio/wave_reader.h"
 #include "fuzz_file.h"
+#include "platform/sound_device.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string path = WriteFuzzInput("sound.dat", data, size);
     WaveInfo info{};
     std::vector<uint8_t> samples;
     if (ReadWaveFile(path.c_str(), &info, &samples) == 0) {
-        // What it gives must agree with itself and never exceed the file.
-        if (info.byteCount < 0 || samples.size() != size_t(info.byteCount) || samples.size() > size)
+        // What it gives must agree with itself and never exceed what the bank
+        // takes, whatever length the file claims.
+        if (info.byteCount < 0 || samples.size() != size_t(info.byteCount) ||
+            samples.size() > size_t(plat::kSoundBufferMaxBytes))
             std::abort();
     }
     return 0;

@@ -35,6 +35,7 @@ class CatalogueTest : public FreshStart {
 protected:
     void Start(const char* without = nullptr) {
         StartHeadless();
+        RestartAudio();
         fs::current_path(AudioFolder(without));
         LoadAudio();
     }

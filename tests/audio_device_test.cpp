@@ -34,6 +34,7 @@ protected:
         dir = MakeTempDir("device");
         ASSERT_FALSE(plat::IsHeadless());
         ASSERT_EQ(InitSoundBank(), 1);
+        ASSERT_NE(soundDevice, nullptr);
         ASSERT_FALSE(plat::SoundDeviceIsVirtual(soundDevice));
     }
     fs::path dir;

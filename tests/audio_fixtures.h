@@ -1,11 +1,22 @@
 // Small sound and song files made by the audio tests themselves.
 #pragma once
-#include <cstdint>
-#include <string>
+#include <fcntl.h>
+#include <unistd.h>
 
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <thread>
+
+#include "audio/music_player.h"
+#include "audio/sound_bank.h"
 #include "platform/clock.h"
 #include "platform/headless.h"
 #include "platform/platform.h"
+#include "headless_run.h"
 
 namespace audiotest {
 
@@ -55,6 +66,90 @@ inline std::string Midi(uint32_t ticks = 480, uint8_t program = 0) {
            std::string{char(track.size() >> 24), char(track.size() >> 16), char(track.size() >> 8),
                        char(track.size())} +
            track;
+}
+
+inline std::string Be32(uint32_t v) {
+    return std::string{char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
+}
+
+// A Standard MIDI File from its header fields and its chunks' bodies.
+inline std::string SmfHeader(uint16_t format, uint16_t tracks, uint16_t division = 480) {
+    return std::string("MThd", 4) + Be32(6) +
+           std::string{char(format >> 8), char(format), char(tracks >> 8), char(tracks),
+                       char(division >> 8), char(division)};
+}
+inline std::string Track(const std::string& events) { return "MTrk" + Be32(uint32_t(events.size())) + events; }
+inline const std::string kEndOfTrack("\x00\xFF\x2F\x00", 4);  // with its delta time
+
+// Songs no synthesizer could play, each damaged in one way.
+// A track `pairs` notes long that says it is 100 bytes longer and never ends.
+inline std::string TruncatedSong(int pairs) {
+    std::string t;
+    for (int i = 0; i < pairs; ++i) t += std::string("\x00\x90\x3C\x64\x78\x80\x3C\x00", 8);
+    return SmfHeader(0, 1) + "MTrk" + Be32(uint32_t(t.size() + 100)) + t;
+}
+// A delta time whose bytes all say "more follows", to the end of the track.
+inline std::string EndlessNumberSong() {
+    return SmfHeader(0, 1) + Track(std::string("\x00\x90\x3C\x64", 4) + std::string(4000, '\x80'));
+}
+// A system-exclusive message longer than its track, with no closing F7.
+inline std::string UnterminatedSysexSong() {
+    return SmfHeader(0, 1) + Track(std::string("\x00\x90\x3C\x64\x00\xF0", 6) + Vlq(5000) + std::string(300, '\x11'));
+}
+
+// Sets an environment variable for as long as it lives, then puts back what
+// was there.
+class ScopedEnvironment {
+public:
+    ScopedEnvironment(const char* name, const char* value) : name_(name) {
+        const char* old = std::getenv(name);
+        had_ = old != nullptr;
+        if (had_) old_ = old;
+        setenv(name, value, 1);
+    }
+    ~ScopedEnvironment() {
+        if (had_) setenv(name_.c_str(), old_.c_str(), 1);
+        else unsetenv(name_.c_str());
+    }
+    ScopedEnvironment(const ScopedEnvironment&) = delete;
+    ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
+
+private:
+    std::string name_, old_;
+    bool had_ = false;
+};
+
+// Runs `read` on a thread and gives its result, or sets `blocked` if it has
+// not returned after five seconds: then a writer opens and closes the named
+// pipe at `fifo`, which lets a read that waits on it return.
+inline int32_t ReadOfPipe(const std::string& fifo, const std::function<int32_t()>& read, bool* blocked) {
+    std::atomic<bool> done{false};
+    int32_t result = 0;
+    std::thread reader([&] {
+        result = read();
+        done = true;
+    });
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!done && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    *blocked = !done;
+    while (!done) {
+        const int writer = open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+        if (writer >= 0) close(writer);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    reader.join();
+    return result;
+}
+
+// Closes whatever sound device and synthesizer an earlier test left open and
+// puts the bank and the player back as the program starts them, so that the
+// next InitSoundBank opens a device for the platform as it is now.
+inline void RestartAudio() {
+    ShutdownSoundBank();
+    ShutdownMusic();
+    soundInitPending = 1;
+    currentSong = -1;
 }
 
 // The game's platform in headless mode, its clock held at `tick`.

@@ -17,6 +17,7 @@ protected:
     void SetUp() override {
         FreshStart::SetUp();
         StartHeadless();
+        RestartAudio();
         dir = MakeTempDir("music");
         WriteFile(dir / "song.dat", Midi());
         ASSERT_EQ(InitSoundBank(), 1);
@@ -110,6 +111,7 @@ TEST_F(MusicTest, UnloadEmptiesEverySlotButKeepsTheCurrentId) {
 TEST_F(MusicWithoutSoundfont, LeavesTheGameWithoutMusic) {
     setenv("SDL_SOUNDFONTS", "/nonexistent/none.sf2", 1);
     StartHeadless();
+    RestartAudio();
     fs::path dir = MakeTempDir("nofont");
     WriteFile(dir / "song.dat", Midi());
     InitSoundBank();
@@ -123,6 +125,7 @@ TEST_F(MusicWithoutSoundfont, LeavesTheGameWithoutMusic) {
 
 TEST_F(MusicWithoutSoundDevice, LeavesTheGameWithoutMusic) {
     StartHeadless("sound");
+    RestartAudio();
     fs::path dir = MakeTempDir("nodevice");
     WriteFile(dir / "song.dat", Midi());
     EXPECT_EQ(InitSoundBank(), 0);

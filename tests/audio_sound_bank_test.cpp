@@ -15,6 +15,7 @@ protected:
     void SetUp() override {
         FreshStart::SetUp();
         StartHeadless();
+        RestartAudio();
         dir = MakeTempDir("bank");
         // 1102 samples: 99.95 ms at 11025 a second, 49.98 ms at 22050.
         WriteFile(dir / "sound.dat", Wave(1102, 22050));
@@ -125,6 +126,20 @@ TEST_F(SoundBankTest, AnUnreadableFileTakesNoSlot) {
     EXPECT_EQ(LoadSoundEffect(File().c_str(), 0), 0);
 }
 
+TEST_F(SoundBankTest, ACutFileLoadsAndLastsAsLongAsItsHeaderSays) {
+    // 1102 samples declared, 300 in the file: the sound takes its slot, so
+    // the next file's id does not move, and plays its whole 99.95 ms.
+    WriteFile(dir / "cut.dat", Wave(1102).substr(0, 44 + 300));
+    EXPECT_EQ(LoadSoundEffect(File("cut.dat").c_str(), 0), 0);
+    EXPECT_EQ(soundBank[0].byteCount, 1102);
+    EXPECT_EQ(LoadSoundEffect(File().c_str(), 0), 1);
+    PlaySoundEffect(0, 0);
+    plat::OverrideVirtualTick(1099);
+    EXPECT_EQ(GetSoundStatus(0), 1);
+    plat::OverrideVirtualTick(1100);
+    EXPECT_EQ(GetSoundStatus(0), 0);
+}
+
 TEST_F(SoundBankTest, AnEmptyDataChunkCostsItsSlot) {
     // The file reads, but no buffer can hold nothing: the claimed slot stays claimed.
     WriteFile(dir / "empty.dat", Wave(0));
@@ -162,6 +177,7 @@ TEST_F(SoundBankTest, ShutdownReleasesEverything) {
 
 TEST_F(SoundBankWithoutDevice, LoadsFailAndPlaysAreSilent) {
     StartHeadless("sound");
+    RestartAudio();
     fs::path dir = MakeTempDir("nodevice");
     WriteFile(dir / "sound.dat", Wave(100));
     EXPECT_EQ(InitSoundBank(), 0);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "audio/midi_reader.h"
 #include "audio/wave_reader.h"
 #include "game/hud.h"
 #include "game/states.h"
@@ -16,6 +17,7 @@
 #include "platform/display.h"
 #include "platform/headless.h"
 #include "platform/platform.h"
+#include "platform/sound_device.h"
 #include "platform/window.h"
 
 namespace fs = std::filesystem;
@@ -40,8 +42,21 @@ TEST_F(FuzzCorpus, WaveReader) {
         std::vector<uint8_t> samples;
         if (ReadWaveFile(file.c_str(), &info, &samples) != 0) continue;
         EXPECT_EQ(samples.size(), size_t(info.byteCount)) << file;
-        EXPECT_LE(samples.size(), fs::file_size(file)) << file;
+        // A sound keeps its declared length where the file is cut short.
+        EXPECT_LE(samples.size(), size_t(plat::kSoundBufferMaxBytes)) << file;
     }
+}
+
+TEST_F(FuzzCorpus, MidiReader) {
+    int loaded = 0;
+    for (const fs::path& file : Inputs("midi_reader")) {
+        plat::MidiSequence song;
+        if (ReadMidiFile(file.c_str(), &song) != 0) continue;
+        ++loaded;
+        ASSERT_FALSE(song.trackEnds.empty()) << file;
+        EXPECT_EQ(song.trackEnds.back(), song.events.size()) << file;
+    }
+    EXPECT_GT(loaded, 0) << "the seeds should hold songs that read";
 }
 
 TEST_F(FuzzCorpus, BitmapLoad) {

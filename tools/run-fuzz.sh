@@ -1,13 +1,13 @@
 #!/bin/sh
 # Builds the libFuzzer targets in fuzz/ with clang and runs each for
-# FUZZ_SECONDS (60) from its committed seed corpus, all four at once.
+# FUZZ_SECONDS (60) from its committed seed corpus, all at once.
 # Anything found is left in build-fuzz/artifacts/<target>/ and fails the run.
 set -e
 cd "$(dirname "$0")/.."
 ROOT=$(pwd)
 BUILD=${FUZZ_BUILD:-build-fuzz}
 SECONDS_EACH=${FUZZ_SECONDS:-60}
-TARGETS="wave_reader bitmap script hiscore"
+TARGETS="wave_reader midi_reader bitmap script hiscore"
 
 CXX=clang++ cmake -S fuzz -B "$BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$BUILD" -j"$(nproc)"

@@ -1,5 +1,8 @@
 #include "audio/music_player.h"
 
+#include <utility>
+
+#include "audio/midi_reader.h"
 #include "audio/sound_bank.h"
 
 SongSlot songTable[kSongSlots];
@@ -34,8 +37,11 @@ MusicId LoadSong(const char* fileName) {
     for (int32_t i = 0; i < kSongSlots && id < 0; ++i)
         if (songTable[i].state == SongEmpty) id = i;
     if (id < 0 || !plat::MidiSynthReady()) return -1;
-    // Read whole now, so that no song switch ever waits on a file.
-    plat::MidiSong* song = plat::LoadMidiSong(fileName);
+    // Read and checked whole now: no song switch ever waits on a file, and a
+    // song the synthesizer could not play is refused here, headless or not.
+    plat::MidiSequence sequence;
+    if (ReadMidiFile(fileName, &sequence) != 0) return -1;
+    plat::MidiSong* song = plat::LoadMidiSong(std::move(sequence));
     if (!song) return -1;
     songTable[id].segment = song;
     songTable[id].segmentState = 0;

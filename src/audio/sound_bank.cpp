@@ -61,9 +61,18 @@ SoundId LoadSoundEffect(const char* fileName, uint32_t creationFlags) {
 
     uint8_t* region = nullptr;
     int32_t regionLength = 0;
-    if (!plat::LockSoundBuffer(slot.buffer, &region, &regionLength)) return -1;
-    std::memcpy(region, data.data(), size_t(regionLength < slot.byteCount ? regionLength : slot.byteCount));
-    if (!plat::UnlockSoundBuffer(slot.buffer)) return -1;
+    bool filled = plat::LockSoundBuffer(slot.buffer, &region, &regionLength);
+    if (filled) {
+        std::memcpy(region, data.data(), size_t(regionLength < slot.byteCount ? regionLength : slot.byteCount));
+        // Converting for the output may find no memory: the sound is missing.
+        filled = plat::UnlockSoundBuffer(slot.buffer);
+    }
+    if (!filled) {
+        // The slot stays claimed, but keeps no samples that can never sound.
+        plat::ReleaseSoundBuffer(slot.buffer);
+        slot.buffer = nullptr;
+        return -1;
+    }
     return id;
 }
 

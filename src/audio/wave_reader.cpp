@@ -4,24 +4,29 @@
 #include <cstring>
 #include <new>
 
+#include "platform/files.h"
+#include "platform/sound_device.h"
+
 // Sound files are the first thing from outside the game that we trust with a
 // length, so every offset is 64-bit and checked against the file before use.
 //
-// The rule for lengths: every chunk must lie wholly inside the chunk that holds
-// it (the RIFF form inside the file, the other chunks inside the form).
-// A declared length that runs past its form or past the end of the file is a
-// broken file and gives -1, even for "data": a truncated download is refused
-// rather than played half silent, and nothing is ever allocated beyond what
-// the file holds. Silence (128) fills the samples only if the read itself
-// comes back short of a length the file said it held (a file shrinking under
-// us, a read error).
+// The rule for lengths: every chunk header must lie inside the file, and
+// inside the RIFF form as far as the file goes (a form may say it runs past
+// the end of the file). A data chunk keeps the length it declares, even where
+// the file ends first: a sound lasts as long as its header says, and what the
+// file lacks is silence (128). A declared length that no sound could need
+// (above kSoundBufferMaxBytes, as tools that write to a pipe leave it) takes
+// the data to the end of the file instead; a sound longer than that is
+// refused, so nothing is ever allocated beyond kSoundBufferMaxBytes.
 
 namespace {
+
+constexpr uint64_t kMaxSamples = uint64_t(plat::kSoundBufferMaxBytes);
 
 struct ChunkHeader {
     char id[4];
     uint64_t dataStart;
-    uint64_t length;
+    uint64_t length;  // as declared
 };
 
 uint32_t Le32(const uint8_t* p) {
@@ -39,7 +44,7 @@ struct WaveFile {
     }
 
     bool Open(const char* path) {
-        file = std::fopen(path, "rb");
+        file = plat::OpenRegularFile(path);
         if (!file || std::fseek(file, 0, SEEK_END) != 0) return false;
         long end = std::ftell(file);
         if (end < 0) return false;
@@ -53,15 +58,14 @@ struct WaveFile {
         return std::fread(to, 1, count, file) == count;
     }
 
-    // The chunk whose header starts at `offset`, which must fit before `limit`
-    // together with its declared data.
+    // The header of the chunk at `offset`, which must end by `limit`.
     bool ReadChunk(uint64_t offset, uint64_t limit, ChunkHeader* chunk) {
         uint8_t raw[8];
         if (offset + 8 > limit || !ReadAt(offset, raw, 8)) return false;
         std::memcpy(chunk->id, raw, 4);
         chunk->dataStart = offset + 8;
         chunk->length = Le32(raw + 4);
-        return chunk->dataStart + chunk->length <= limit;
+        return true;
     }
 };
 
@@ -90,7 +94,8 @@ int32_t ReadWaveFile(const char* path, WaveInfo* info, std::vector<uint8_t>* sam
             break;
         at = NextChunk(form);
     }
-    uint64_t formEnd = form.dataStart + form.length;
+    const uint64_t declaredEnd = form.dataStart + form.length;
+    const uint64_t formEnd = declaredEnd < wave.size ? declaredEnd : wave.size;
 
     // The first chunk inside the form is the format, whatever it is called.
     ChunkHeader format{};
@@ -104,17 +109,20 @@ int32_t ReadWaveFile(const char* path, WaveInfo* info, std::vector<uint8_t>* sam
         if (!wave.ReadChunk(at, formEnd, &data)) return -1;
         if (IdIs(data.id, "data")) break;
     }
-    if (data.length > INT32_MAX) return -1;
+    const uint64_t inFile = wave.size - data.dataStart;
+    const uint64_t length = data.length <= kMaxSamples ? data.length : inFile;
+    if (length > kMaxSamples) return -1;  // longer than any sound
 
     try {
-        samples->assign(size_t(data.length), 128);
+        samples->assign(size_t(length), 128);
     } catch (const std::bad_alloc&) {
         return -1;
     }
-    if (data.length > 0 && std::fseek(wave.file, long(data.dataStart), SEEK_SET) == 0)
-        std::fread(samples->data(), 1, size_t(data.length), wave.file);
+    const size_t present = size_t(length < inFile ? length : inFile);
+    if (present > 0 && std::fseek(wave.file, long(data.dataStart), SEEK_SET) == 0)
+        std::fread(samples->data(), 1, present, wave.file);
 
     info->fileSampleRate = int32_t(Le32(waveFormat + 4));
-    info->byteCount = int32_t(data.length);
+    info->byteCount = int32_t(length);
     return 0;
 }

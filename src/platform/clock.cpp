@@ -20,11 +20,22 @@ uint32_t ScriptedTick(HeadlessState& h) {
     return f->ticks[i];
 }
 
+uint64_t travelled = 0;
+uint32_t lastReading = 0;
+bool readBefore = false;
+
+uint32_t Travel(uint32_t reading) {
+    if (readBefore) travelled += uint32_t(reading - lastReading);
+    lastReading = reading;
+    readBefore = true;
+    return reading;
+}
+
 }  // namespace
 
 uint32_t TickCount() {
     HeadlessState& h = Headless();
-    if (IsHeadless() && h.overrideTick) return h.overrideValue;
+    if (IsHeadless() && h.overrideTick) return Travel(h.overrideValue);
     const uint32_t t = IsScripted() ? ScriptedTick(h) : SDL_GetTicks();
     // Reads made during start-up belong to no frame.
     if (h.frame > 0) {
@@ -35,8 +46,10 @@ uint32_t TickCount() {
         ++h.readsThisFrame;
         RecordTickRead(t);
     }
-    return t;
+    return Travel(t);
 }
+
+uint64_t ClockTravel() { return travelled; }
 
 void WaitOnClock(uint32_t since, uint32_t minimumMs, const WaitClock& clock) {
     for (;;) {

@@ -6,6 +6,12 @@ namespace plat {
 
 uint32_t TickCount();
 
+// How far the clock has moved on in all the readings of TickCount so far, in
+// milliseconds: each reading adds its unsigned difference from the one
+// before, so the count does not wrap while the clock is read at least once
+// every 49 days (the game reads it every frame).
+uint64_t ClockTravel();
+
 // Returns once at least `minimumMs` have passed since `since` (unsigned
 // difference). Sleeps a millisecond at a time while more than 2 ms remain and
 // spins for the rest, so no frame starts early and no core is held busy for

@@ -6,13 +6,11 @@
 #endif
 
 #include <atomic>
-#include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <mutex>
 #include <string>
-#include <vector>
 
+#include "platform/midi_sequencer.h"
 #include "platform/platform.h"
 #include "platform/recorder.h"
 
@@ -20,14 +18,13 @@ namespace plat {
 
 struct MidiSong {
     bool inUse = false;
-    std::vector<uint8_t> bytes;
+    MidiSequence sequence;
     int32_t repeats = 0;
 };
 
 namespace {
 
 constexpr const char* kPackagedSoundfont = "/usr/share/sounds/sf2/TimGM6mb.sf2";
-constexpr long kMaxSongBytes = 16 << 20;  // far beyond any song; refuses odd large files
 // FluidSynth's own default (0.2) leaves the songs far under the sound effects;
 // this puts the title song level with sustained machine-gun fire.
 constexpr double kSynthGain = 0.32;
@@ -40,9 +37,11 @@ SoundDevice* output = nullptr;
 MidiSong songs[kMaxMidiSongs];
 MidiSong* current = nullptr;
 
-// The audio thread renders while the game thread starts and stops songs.
+// The audio thread renders while the game thread starts and stops songs; the
+// lock is held for one mixing chunk at most, and only lists of events are
+// handed over, never anything to read or parse.
 std::mutex playerLock;
-fluid_player_t* player = nullptr;  // the current song's sequencer; real output only
+MidiSequencer sequencer;
 
 std::atomic<int32_t> outputPeak{0};
 
@@ -50,7 +49,7 @@ void Silence(int, const char*, void*) {}
 
 void Render(int16_t* stereo, int32_t frames, void*) {
     std::lock_guard<std::mutex> hold(playerLock);
-    fluid_synth_write_s16(synth, frames, stereo, 0, 2, stereo, 1, 2);
+    RenderMidiSequence(&sequencer, stereo, frames);
     int32_t peak = 0;
     for (int32_t i = 0; i < 2 * frames; ++i) {
         int32_t level = stereo[i] < 0 ? -int32_t(stereo[i]) : stereo[i];
@@ -68,21 +67,6 @@ void LoadSamplesOnOneThread() {
     if (auto setThreads = reinterpret_cast<SetThreads>(dlsym(RTLD_DEFAULT, "omp_set_num_threads")))
         setThreads(1);
 #endif
-}
-
-void DropPlayer() {
-    if (!player) return;
-    fluid_player_stop(player);
-    delete_fluid_player(player);
-    player = nullptr;
-    fluid_synth_all_sounds_off(synth, -1);
-}
-
-bool IsStandardMidi(const std::vector<uint8_t>& bytes) {
-    if (bytes.size() < 14 || std::memcmp(bytes.data(), "MThd", 4) != 0) return false;
-    uint32_t headerLength = uint32_t(bytes[4]) << 24 | uint32_t(bytes[5]) << 16 |
-                            uint32_t(bytes[6]) << 8 | bytes[7];
-    return headerLength >= 6 && headerLength <= bytes.size() - 8;
 }
 
 }  // namespace
@@ -110,6 +94,14 @@ bool StartMidiSynth(int32_t rate) {
     synth = new_fluid_synth(settings);
     if (!synth) {
         delete_fluid_settings(settings);
+        settings = nullptr;
+        RecordFailedStep("music");
+        return false;
+    }
+    if (!InitMidiSequencer(&sequencer, synth, double(sampleRate))) {
+        delete_fluid_synth(synth);
+        delete_fluid_settings(settings);
+        synth = nullptr;
         settings = nullptr;
         RecordFailedStep("music");
         return false;
@@ -158,6 +150,7 @@ void StopMidiSynth() {
         DetachMusicRenderer(output);
         output = nullptr;
     }
+    ReleaseMidiSequencer(&sequencer);
     if (synth) delete_fluid_synth(synth);
     if (settings) delete_fluid_settings(settings);
     synth = nullptr;
@@ -165,30 +158,16 @@ void StopMidiSynth() {
     soundfontLoaded = false;
 }
 
-MidiSong* LoadMidiSong(const char* path) {
+MidiSong* LoadMidiSong(MidiSequence&& sequence) {
     if (!MidiSynthReady()) return nullptr;
-    MidiSong* slot = nullptr;
-    for (MidiSong& song : songs)
-        if (!song.inUse) {
-            slot = &song;
-            break;
-        }
-    if (!slot) return nullptr;
-    FILE* file = std::fopen(path, "rb");
-    if (!file) return nullptr;
-    std::vector<uint8_t> bytes;
-    long size = -1;
-    if (std::fseek(file, 0, SEEK_END) == 0) size = std::ftell(file);
-    if (size > 0 && size <= kMaxSongBytes && std::fseek(file, 0, SEEK_SET) == 0) {
-        bytes.resize(size_t(size));
-        if (std::fread(bytes.data(), 1, bytes.size(), file) != bytes.size()) bytes.clear();
+    for (MidiSong& song : songs) {
+        if (song.inUse) continue;
+        song.inUse = true;
+        song.sequence = std::move(sequence);
+        song.repeats = 0;
+        return &song;
     }
-    std::fclose(file);
-    if (!IsStandardMidi(bytes)) return nullptr;
-    slot->inUse = true;
-    slot->bytes = std::move(bytes);
-    slot->repeats = 0;
-    return slot;
+    return nullptr;
 }
 
 void UnloadMidiSong(MidiSong* song) {
@@ -206,24 +185,17 @@ int32_t MidiSongRepeats(const MidiSong* song) { return song && song->inUse ? son
 bool PlayMidiSong(MidiSong* song) {
     if (!song || !song->inUse || !MidiSynthReady()) return false;
     std::lock_guard<std::mutex> hold(playerLock);
-    DropPlayer();
     current = song;
     if (SoundDeviceIsVirtual(output)) return true;  // nothing is rendered headless
-    // A fresh sequencer on the song's bytes starts it from the top.
-    player = new_fluid_player(synth);
-    if (!player) return false;
-    int plays = song->repeats < INT32_MAX ? song->repeats + 1 : INT32_MAX;
-    bool started = fluid_player_add_mem(player, song->bytes.data(), song->bytes.size()) == FLUID_OK &&
-                   fluid_player_set_loop(player, plays) == FLUID_OK &&
-                   fluid_player_play(player) == FLUID_OK;
-    if (!started) DropPlayer();
-    return started;
+    const int32_t plays = song->repeats < INT32_MAX ? song->repeats + 1 : INT32_MAX;
+    StartMidiSequence(&sequencer, &song->sequence, plays);
+    return true;
 }
 
 void StopMidiSong(MidiSong* song) {
     if (!song || song != current) return;
     std::lock_guard<std::mutex> hold(playerLock);
-    DropPlayer();
+    StopMidiSequence(&sequencer);
     current = nullptr;
 }
 

@@ -1,10 +1,12 @@
 // The MIDI synthesizer: Standard MIDI songs played with General MIDI
 // instruments from one soundfont, one song at a time, rendered into the sound
-// device's output. Songs are read whole when loaded, so starting one later
-// touches no file. In headless runs the synthesizer and soundfont load but
-// nothing is rendered.
+// device's output. A song comes in already read and checked (a MidiSequence),
+// so starting, stopping or changing songs never reads or parses anything; the
+// audio thread sequences the events in sample time. In headless runs the
+// synthesizer and soundfont load but nothing is rendered.
 #pragma once
 #include <cstdint>
+#include <vector>
 
 #include "platform/sound_device.h"
 
@@ -13,6 +15,29 @@ namespace plat {
 struct MidiSong;
 
 constexpr int32_t kMaxMidiSongs = 64;
+constexpr int32_t kMaxMidiTracks = 128;  // as many as the synthesizer ever played
+
+// What a MidiEvent is, beside a channel message (status 0x80 to 0xEF).
+constexpr uint8_t kMidiTrackEnd = 0x00;  // the end-of-track meta event
+constexpr uint8_t kMidiTempo = 0x01;     // data: microseconds a beat, big-endian
+constexpr uint8_t kMidiSysex = 0x02;     // data: the message's index, big-endian
+
+// One event of a song, at its tick counted from the start of its track.
+struct MidiEvent {
+    uint32_t tick;
+    uint8_t status;   // a channel message's status byte, or one of the kinds above
+    uint8_t data[3];  // a channel message's one or two data bytes
+};
+
+// A song as read from its file: every track's events in file order, track
+// after track, and the system-exclusive messages' bytes (without F0 and F7).
+struct MidiSequence {
+    uint16_t division = 0;            // ticks a beat
+    std::vector<MidiEvent> events;
+    std::vector<uint32_t> trackEnds;  // one past each track's last event
+    std::vector<uint8_t> sysexBytes;
+    std::vector<uint32_t> sysexStarts;  // where each message starts, then the end
+};
 
 // One synthesizer for every song, rendering at `sampleRate` (0: 22050).
 // False when it cannot be made.
@@ -25,8 +50,9 @@ bool ConnectMidiOutput(SoundDevice* device);
 bool MidiSynthReady();
 void StopMidiSynth();
 
-// Null when the file cannot be read or is no Standard MIDI File.
-MidiSong* LoadMidiSong(const char* path);
+// Takes the song into a free slot; null when none is free or the synthesizer
+// is not ready.
+MidiSong* LoadMidiSong(MidiSequence&& sequence);
 void UnloadMidiSong(MidiSong* song);
 // How many times a song plays again after its first time, from its next start.
 void SetMidiSongRepeats(MidiSong* song, int32_t repeats);

@@ -4,7 +4,9 @@
 #include <SDL_mixer.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include "platform/clock.h"
@@ -31,13 +33,15 @@ struct SoundBuffer {
     int32_t rate = kSoundBufferRate;
     int32_t volume = 0;
     int32_t pan = 0;
-    // Real output: the samples converted to the device's format and rate.
-    std::vector<uint8_t> converted;
+    // Real output: the samples converted to the device's format and rate,
+    // exactly as many bytes as the output needs (malloc'd, for SDL_mixer).
+    uint8_t* converted = nullptr;
     Mix_Chunk* chunk = nullptr;
-    // Virtual output: when the sound was started, and whether it still counts.
+    // On the game's clock: when the sound was started (ClockTravel), and
+    // whether it still counts as playing.
     bool playing = false;
     bool looping = false;
-    uint32_t startTick = 0;
+    uint64_t startedAt = 0;
 };
 
 namespace {
@@ -66,29 +70,43 @@ uint8_t PanGain(int32_t attenuation) {
 }
 
 void FreeChunk(SoundBuffer* buffer) {
-    if (!buffer->chunk) return;
-    Mix_HaltChannel(buffer->channel);
-    Mix_FreeChunk(buffer->chunk);
-    buffer->chunk = nullptr;
-    buffer->converted.clear();
-    buffer->converted.shrink_to_fit();
+    if (buffer->chunk) {
+        Mix_HaltChannel(buffer->channel);
+        Mix_FreeChunk(buffer->chunk);
+        buffer->chunk = nullptr;
+    }
+    std::free(buffer->converted);
+    buffer->converted = nullptr;
 }
 
-// Resamples the 8-bit mono samples to the output with SDL's converter.
+// Resamples the 8-bit mono samples to the output with SDL's converter. SDL
+// asks for room for len_mult times the samples while it works; only the
+// pages it writes become resident, and the converted sound is then cut down
+// to its exact size. Without the memory the sound is missing.
 bool ConvertForOutput(SoundBuffer* buffer) {
     FreeChunk(buffer);
     SDL_AudioCVT cvt;
     if (SDL_BuildAudioCVT(&cvt, AUDIO_U8, 1, buffer->rate, device.format, uint8_t(device.channels),
                           device.rate) < 0)
         return false;
-    cvt.len = int(buffer->samples.size());
-    buffer->converted.assign(size_t(cvt.len) * size_t(cvt.len_mult), 0);
-    std::memcpy(buffer->converted.data(), buffer->samples.data(), buffer->samples.size());
-    cvt.buf = buffer->converted.data();
-    if (cvt.needed && SDL_ConvertAudio(&cvt) != 0) return false;
-    if (!cvt.needed) cvt.len_cvt = cvt.len;
-    buffer->converted.resize(size_t(cvt.len_cvt));
-    buffer->chunk = Mix_QuickLoad_RAW(buffer->converted.data(), uint32_t(buffer->converted.size()));
+    const size_t length = buffer->samples.size();
+    const size_t room = length * size_t(cvt.len_mult);
+    if (room > size_t(INT32_MAX)) return false;  // SDL counts bytes in an int
+    auto* work = static_cast<uint8_t*>(std::malloc(room));
+    if (!work) return false;
+    std::memcpy(work, buffer->samples.data(), length);
+    cvt.buf = work;
+    cvt.len = int(length);
+    cvt.len_cvt = cvt.len;
+    if (cvt.needed && SDL_ConvertAudio(&cvt) != 0) {
+        std::free(work);
+        return false;
+    }
+    const size_t exact = size_t(cvt.len_cvt);
+    auto* kept = static_cast<uint8_t*>(std::realloc(work, exact > 0 ? exact : 1));
+    buffer->converted = kept ? kept : work;
+    buffer->chunk = Mix_QuickLoad_RAW(buffer->converted, uint32_t(exact));
+    if (!buffer->chunk) FreeChunk(buffer);
     return buffer->chunk != nullptr;
 }
 
@@ -132,13 +150,26 @@ bool OpenRealOutput() {
     return true;
 }
 
-// Playing while fewer than byteCount / rate seconds have passed on the game's
-// clock since the sound was started.
+// A sound plays while fewer than byteCount / rate seconds have passed on the
+// game's clock since it was started. That time is the unsigned 32-bit
+// difference of the tick counts, added up reading by reading (ClockTravel),
+// so a clock that wraps between two looks at a sound (a virtual step of 2^31
+// ms, or 49 days in the title screen) cannot make it look as if it had just
+// started. Once seen ended a sound stays ended.
+void StartClock(SoundBuffer* buffer) {
+    TickCount();  // the reading the start rests on, as a recording holds it
+    buffer->startedAt = ClockTravel();
+}
+
 bool VirtuallyHeard(SoundBuffer* buffer) {
     if (!buffer->playing) return false;
     if (buffer->looping) return true;
-    uint64_t elapsed = uint32_t(TickCount() - buffer->startTick);
-    if (elapsed * uint64_t(buffer->rate) < uint64_t(buffer->samples.size()) * 1000u) return true;
+    TickCount();
+    const uint64_t elapsed = ClockTravel() - buffer->startedAt;
+    // No sound lasts 2^32 ms (16 MiB samples at 100 a second is 46 hours).
+    if (elapsed < (uint64_t(1) << 32) &&
+        elapsed * uint64_t(buffer->rate) < uint64_t(buffer->samples.size()) * 1000u)
+        return true;
     buffer->playing = false;
     return false;
 }
@@ -210,7 +241,12 @@ SoundBuffer* CreateSoundBuffer(SoundDevice* d, int32_t byteCount, uint32_t creat
         b.inUse = true;
         b.channel = i;
         b.flags = creationFlags;
-        b.samples.assign(size_t(byteCount), 128);
+        try {
+            b.samples.assign(size_t(byteCount), 128);
+        } catch (const std::bad_alloc&) {
+            b = SoundBuffer{};
+            return nullptr;
+        }
         if (!d->isVirtual) {
             Mix_Volume(i, MIX_MAX_VOLUME);
             Mix_SetPanning(i, 255, 255);
@@ -243,7 +279,7 @@ bool SetSoundBufferPosition(SoundBuffer* b, int32_t position) {
     if (!b || !b->inUse || position != 0) return false;
     // A stopped buffer is always at its start; a playing one starts over.
     if (!b->playing) return true;
-    b->startTick = TickCount();
+    StartClock(b);
     if (device.isVirtual || !b->chunk) return true;
     return Mix_PlayChannel(b->channel, b->chunk, b->looping ? -1 : 0) != -1;
 }
@@ -256,7 +292,7 @@ bool PlaySoundBuffer(SoundBuffer* b, uint32_t playFlags) {
         if (!b->chunk || Mix_PlayChannel(b->channel, b->chunk, b->looping ? -1 : 0) == -1) return false;
     }
     b->playing = true;
-    b->startTick = TickCount();
+    StartClock(b);
     return true;
 }
 

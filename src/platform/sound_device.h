@@ -18,7 +18,9 @@ constexpr uint32_t kSoundPlayLooping = 1;
 constexpr int32_t kSoundVolumeMin = -10000;  // hundredths of a dB
 constexpr int32_t kSoundPanLeft = -10000, kSoundPanRight = 10000;
 constexpr int32_t kSoundBufferMinBytes = 4;
-constexpr int32_t kSoundBufferMaxBytes = 0x0FFFFFFF;
+// The longest sound: 16 MiB samples, 25 minutes at 11025 a second, far
+// beyond any game's need and within what the converter can count.
+constexpr int32_t kSoundBufferMaxBytes = 16 << 20;
 constexpr int32_t kSoundBufferRate = 11025;  // every buffer's own rate until set
 
 // The default output, or null when there is none (no sound card, or the
