@@ -2,7 +2,8 @@
 # Installs the Debian packages the build and the tests need, only those missing.
 set -e
 packages="cmake g++ make pkg-config libsdl2-dev libsdl2-mixer-dev libfluidsynth-dev \
-timgm6mb-soundfont libgtest-dev libbenchmark-dev nlohmann-json3-dev clang libclang-rt-14-dev"
+timgm6mb-soundfont libgtest-dev libbenchmark-dev nlohmann-json3-dev clang libclang-rt-14-dev \
+xvfb xdotool x11-utils openbox libx11-dev"
 missing=""
 for p in $packages; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <string>
 
 #include "platform/platform_state.h"
 #include "platform/recorder.h"
@@ -37,6 +38,20 @@ const char* NoDisplayReason(bool driverChosenByUser) {
     return noDisplayText;
 }
 
+// Without WAYLAND_DISPLAY there is no Wayland to find, and libwayland may say
+// so on standard error while SDL looks: SDL tries its other drivers only.
+void LeaveOutAbsentWayland() {
+    if (IsSet("WAYLAND_DISPLAY")) return;
+    std::string drivers;
+    for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
+        const char* name = SDL_GetVideoDriver(i);
+        if (!name || std::strcmp(name, "wayland") == 0) continue;
+        if (!drivers.empty()) drivers += ',';
+        drivers += name;
+    }
+    if (!drivers.empty()) SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
+}
+
 }  // namespace
 
 const LaunchOptions& Options() { return launchOptions; }
@@ -58,6 +73,7 @@ bool StartPlatform(const LaunchOptions& options, const char** whyNot) {
         setenv("SDL_VIDEODRIVER", "dummy", 1);
         setenv("SDL_AUDIODRIVER", "dummy", 1);
     }
+    if (!options.headless && !driverChosenByUser) LeaveOutAbsentWayland();
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (StepFails("window") || SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
         if (whyNot) *whyNot = StepFails("window") ? "no video device" : SDL_GetError();

@@ -173,6 +173,7 @@ bool StartPresenting(Display* display) {
         if (SDL_GetCurrentDisplayMode(0, &mode) == 0 && mode.refresh_rate >= 59 && mode.refresh_rate <= 61)
             flags |= SDL_RENDERER_PRESENTVSYNC;
         display->renderer = SDL_CreateRenderer(window, -1, flags);
+        KeepWindowResizable(window);
         if (display->renderer && IsSoftwareRenderer(display->renderer)) {
             SDL_DestroyRenderer(display->renderer);
             display->renderer = nullptr;

@@ -9,6 +9,9 @@ namespace plat {
 // The game's window: the whole desktop, or a window of the largest whole
 // multiple of the picture that fits the usable area, centred.
 SDL_Window* CreateGameWindow(const char* title, bool windowed);
+// The window manager may shrink it to a quarter of the picture. Again after
+// anything that makes SDL's window anew (an OpenGL renderer does).
+void KeepWindowResizable(SDL_Window* window);
 // Alt+Enter: full screen to window and back, the window where it was.
 void ToggleFullScreen(SDL_Window* window);
 bool IsFullScreen(SDL_Window* window);

@@ -27,15 +27,17 @@ WindowPlace FitWindow(const WindowPlace& area, const WindowFrame& frame) {
 
 namespace {
 
-// A new window is placed before the window manager has framed it; once the
-// frame's size is known it is placed again, unless this takes too long.
-constexpr Uint32 kRefitWaitMs = 1000;
+// A window is placed before the window manager has framed it (a new window,
+// one just out of full screen); once the frame's size is known it is placed
+// again, then left to the player, unless that takes too long.
+constexpr Uint32 kPlaceAgainWaitMs = 1000;
 
 struct Placement {
-    bool refitPending = false;
-    Uint32 refitSince = 0;
-    bool windowedKnown = false;  // where the window was before full screen
-    SDL_Rect windowed{};
+    bool placeAgain = false;
+    Uint32 since = 0;
+    bool restore = false;  // to where it was before full screen; else fitted anew
+    SDL_Rect windowed{};   // where it was, its inside in desktop pixels
+    bool windowedKnown = false;
 };
 Placement placement;
 
@@ -61,15 +63,27 @@ int DisplayOf(SDL_Window* window) {
 }
 
 void Place(SDL_Window* window, const WindowPlace& place) {
-    SDL_SetWindowSize(window, place.w, place.h);
-    SDL_SetWindowPosition(window, place.x, place.y);
+    WindowPlace now;
+    SDL_GetWindowPosition(window, &now.x, &now.y);
+    SDL_GetWindowSize(window, &now.w, &now.h);
+    if (now.w != place.w || now.h != place.h) SDL_SetWindowSize(window, place.w, place.h);
+    if (now.x != place.x || now.y != place.y) SDL_SetWindowPosition(window, place.x, place.y);
 }
 
-void FitNow(SDL_Window* window) {
-    const WindowFrame frame = FrameOf(window);
-    Place(window, FitWindow(UsableArea(DisplayOf(window)), frame));
-    placement.refitPending = !FrameKnown(frame);
-    placement.refitSince = SDL_GetTicks();
+// Where the window goes now, with what is known of its frame.
+void PlaceWindowed(SDL_Window* window) {
+    if (placement.restore) {
+        const SDL_Rect& r = placement.windowed;
+        Place(window, WindowPlace{r.x, r.y, r.w, r.h});
+    } else {
+        Place(window, FitWindow(UsableArea(DisplayOf(window)), FrameOf(window)));
+    }
+}
+
+void PlaceAgainOnceFramed(bool restore) {
+    placement.placeAgain = true;
+    placement.restore = restore;
+    placement.since = SDL_GetTicks();
 }
 
 }  // namespace
@@ -89,13 +103,14 @@ SDL_Window* CreateGameWindow(const char* title, bool windowed) {
     }
     SDL_Window* window = SDL_CreateWindow(title, place.x, place.y, place.w, place.h, flags);
     if (!window) return nullptr;
-    SDL_SetWindowMinimumSize(window, kMinimumWindowWidth, kMinimumWindowHeight);
+    KeepWindowResizable(window);
     placement = Placement{};
-    if (windowed) {
-        placement.refitPending = true;
-        placement.refitSince = SDL_GetTicks();
-    }
+    if (windowed) PlaceAgainOnceFramed(false);
     return window;
+}
+
+void KeepWindowResizable(SDL_Window* window) {
+    SDL_SetWindowMinimumSize(window, kMinimumWindowWidth, kMinimumWindowHeight);
 }
 
 bool IsFullScreen(SDL_Window* window) {
@@ -109,7 +124,7 @@ void ToggleFullScreen(SDL_Window* window) {
         SDL_GetWindowPosition(window, &r.x, &r.y);
         SDL_GetWindowSize(window, &r.w, &r.h);
         placement.windowedKnown = true;
-        placement.refitPending = false;
+        placement.placeAgain = false;
         // Without a window manager nobody else makes it cover the screen.
         SDL_Rect screen;
         if (SDL_GetDisplayBounds(DisplayOf(window), &screen) == 0) {
@@ -120,30 +135,22 @@ void ToggleFullScreen(SDL_Window* window) {
     } else {
         SDL_SetWindowFullscreen(window, 0);
         SDL_SetWindowBordered(window, SDL_TRUE);
-        if (placement.windowedKnown) {
-            const SDL_Rect& r = placement.windowed;
-            Place(window, WindowPlace{r.x, r.y, r.w, r.h});
-        } else {
-            FitNow(window);
-        }
+        placement.restore = placement.windowedKnown;
+        PlaceWindowed(window);
+        PlaceAgainOnceFramed(placement.restore);
     }
     PresentAgain();
 }
 
 void KeepWindowFitted(SDL_Window* window) {
-    if (!placement.refitPending || !window) return;
-    if (IsFullScreen(window) || SDL_GetTicks() - placement.refitSince > kRefitWaitMs) {
-        placement.refitPending = false;
+    if (!placement.placeAgain || !window) return;
+    if (IsFullScreen(window) || SDL_GetTicks() - placement.since > kPlaceAgainWaitMs) {
+        placement.placeAgain = false;
         return;
     }
-    const WindowFrame frame = FrameOf(window);
-    if (!FrameKnown(frame)) return;
-    placement.refitPending = false;
-    const WindowPlace want = FitWindow(UsableArea(DisplayOf(window)), frame);
-    WindowPlace now;
-    SDL_GetWindowPosition(window, &now.x, &now.y);
-    SDL_GetWindowSize(window, &now.w, &now.h);
-    if (now.x != want.x || now.y != want.y || now.w != want.w || now.h != want.h) Place(window, want);
+    if (!FrameKnown(FrameOf(window))) return;
+    placement.placeAgain = false;
+    PlaceWindowed(window);
 }
 
 }  // namespace plat
