@@ -29,10 +29,9 @@ TEST(FirstRun, WithoutADisplayTheGameSaysSoInOneLineAndExitsWithOne) {
     for (const NoDisplay& c : cases) {
         const auto dir = CopyOfGameData("nodisplay");
         Child game;
-        Spawn(game, {GameBinary()}, dir,
-              {{"DISPLAY", c.display}, {"WAYLAND_DISPLAY", nullptr}, {"SDL_VIDEODRIVER", nullptr},
-               {"SDL_AUDIODRIVER", "dummy"}},
-              dir / "output.txt");
+        EnvChanges env = GameEnv();
+        env.insert({{"DISPLAY", c.display}, {"WAYLAND_DISPLAY", nullptr}, {"SDL_VIDEODRIVER", nullptr}});
+        Spawn(game, {GameBinary()}, dir, env, dir / "output.txt");
         EXPECT_EQ(game.Wait(30), 1) << c.name << ": it did not end";
         const std::string out = ReadFile(dir / "output.txt");
         EXPECT_EQ(Lines(out), 1) << c.name << ": " << out;
@@ -46,9 +45,9 @@ TEST(FirstRun, ADriverThatShowsNothingRunsWhenItWasAskedFor) {
     const auto dir = CopyOfGameData("dummyvideo");
     WriteFile(dir / "replay.txt", "frames 20\n");
     Child game;
-    Spawn(game, {GameBinary(), "--replay", (dir / "replay.txt").string()}, dir,
-          {{"DISPLAY", nullptr}, {"WAYLAND_DISPLAY", nullptr}, {"SDL_VIDEODRIVER", "dummy"}, {"SDL_AUDIODRIVER", "dummy"}},
-          dir / "output.txt");
+    EnvChanges env = GameEnv();
+    env.insert({{"DISPLAY", nullptr}, {"WAYLAND_DISPLAY", nullptr}, {"SDL_VIDEODRIVER", "dummy"}});
+    Spawn(game, {GameBinary(), "--replay", (dir / "replay.txt").string()}, dir, env, dir / "output.txt");
     EXPECT_EQ(game.Wait(30), 0) << ReadFile(dir / "output.txt");
     EXPECT_EQ(ReadFile(dir / "output.txt"), "");
 }
@@ -64,8 +63,11 @@ TEST(FirstRun, WithoutASoundDeviceTheGameSaysItRunsSilent) {
         const auto dir = CopyOfGameData("nosound");
         WriteFile(dir / "replay.txt", "frames 20\nat 10 dump\n");
         Child game;
+        EnvChanges env = GameEnv();
+        env["SDL_VIDEODRIVER"] = "dummy";
+        env["SDL_AUDIODRIVER"] = c.driver;
         Spawn(game, {GameBinary(), "--replay", (dir / "replay.txt").string(), "--dump", (dir / "dump.txt").string()},
-              dir, {{"SDL_VIDEODRIVER", "dummy"}, {"SDL_AUDIODRIVER", c.driver}}, dir / "output.txt");
+              dir, env, dir / "output.txt");
         EXPECT_EQ(game.Wait(30), 0) << c.driver;
         const std::string out = ReadFile(dir / "output.txt");
         if (c.sound) {

@@ -93,6 +93,12 @@ void Spawn(Child& child, const std::vector<std::string>& argv, const fs::path& d
     if (out >= 0) close(out);
 }
 
+EnvChanges GameEnv() {
+    static const std::string suppressions =
+        std::string("print_suppressions=0:suppressions=") + LOPSTRIKE_SOURCE_DIR + "/tests/live_display.supp";
+    return EnvChanges{{"SDL_AUDIODRIVER", "dummy"}, {"LSAN_OPTIONS", suppressions.c_str()}};
+}
+
 bool WaitUntil(const std::function<bool()>& done, double seconds) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     for (;;) {
@@ -149,7 +155,7 @@ EnvChanges XServer::Env() const {
 }
 
 std::string XServer::Run(const std::string& command) const {
-    const std::string full = "DISPLAY=" + display + " " + command + " 2>/dev/null";
+    const std::string full = "DISPLAY=" + display + " timeout 20 " + command + " 2>/dev/null";
     FILE* p = popen(full.c_str(), "r");
     if (!p) return {};
     std::string out;
@@ -165,7 +171,7 @@ LiveGame::LiveGame(const XServer& server, const std::vector<std::string>& args, 
     dir = CopyOfGameData("live");
     output = dir / "output.txt";
     EnvChanges env = x.Env();
-    env["SDL_AUDIODRIVER"] = "dummy";
+    for (const auto& [name, value] : GameEnv()) env[name] = value;
     for (const auto& [name, value] : extraEnv) env[name] = value;
     std::vector<std::string> argv{GameBinary()};
     argv.insert(argv.end(), args.begin(), args.end());

@@ -28,6 +28,10 @@ struct Child {
 // Environment changes for a child: a value, or nullptr to remove the variable.
 using EnvChanges = std::map<std::string, const char*>;
 
+// For the game in a live run: SDL's dummy sound, and the sanitizer told to
+// overlook what the system's display libraries keep.
+EnvChanges GameEnv();
+
 // Starts argv[0] (a path) in `dir` with the current environment changed as
 // given; standard output and error both go to `outPath`.
 void Spawn(Child& child, const std::vector<std::string>& argv, const std::filesystem::path& dir,

@@ -19,6 +19,10 @@
 
 namespace {
 
+// Tests that end the game and check how it ended keep OpenGL out: under the
+// sanitizer its processor renderer leaves reports of its own at exit.
+const EnvChanges kOwnScaling{{"SDL_RENDER_DRIVER", "software"}};
+
 struct Frame {
     int left = 0, right = 0, top = 0, bottom = 0;
 };
@@ -40,6 +44,17 @@ std::string Pointer(const XServer& x) {
     std::string s = x.Run(ProbeBinary() + " grab");
     while (!s.empty() && s.back() == '\n') s.pop_back();
     return s;
+}
+
+// Gives the window the focus, asking again while the window manager is busy.
+bool Activate(const XServer& x, const std::string& window) {
+    int asked = 0;
+    return WaitUntil([&] {
+        if (asked++ % 25 == 0) x.Run("xdotool windowactivate " + window);
+        std::string active;
+        std::istringstream(x.Run("xdotool getactivewindow")) >> active;
+        return active == window;
+    }, 20);
 }
 
 std::string Describe(const Geometry& g) {
@@ -161,7 +176,7 @@ TEST(Window, AResizedWindowKeepsTheFourThreePictureWithBlackBars) {
     };
     // Twice the picture with bars at the sides; then sizes that are no multiple.
     const Size sizes[] = {{1400, 960, 60, 0, 1280, 960}, {1000, 600, 100, 0, 800, 600}, {700, 900, 0, 187, 700, 525}};
-    const PictureCheck checks[] = {{"the game's own scaling", {{"SDL_RENDER_DRIVER", "software"}}, true},
+    const PictureCheck checks[] = {{"the game's own scaling", kOwnScaling, true},
                                    {"SDL's renderer", {}, false}};
     for (const PictureCheck& check : checks) {
         XServer x(1920, 1080, false);
@@ -227,7 +242,8 @@ TEST(Window, AltEnterSwitchesFullScreenBothWaysAndTheGameGoesOnUnchanged) {
         XServer x(1366, 768, windowManager);
         ASSERT_TRUE(x.ok) << name;
         const auto dump = MakeTempDir("altenter") / "dump.jsonl";
-        LiveGame game(x, {"--windowed", "--replay", recording, "--dump", dump.string(), "--fail-step", "sound"});
+        LiveGame game(x, {"--windowed", "--replay", recording, "--dump", dump.string(), "--fail-step", "sound"},
+                      kOwnScaling);
         ASSERT_FALSE(game.window.empty()) << name << game.Output();
         Geometry windowed;
         ASSERT_TRUE(WaitUntil([&] {
@@ -267,9 +283,9 @@ TEST(Window, InAWindowThePointerIsHeldOnlyDuringAGameAndLetGoWithTheFocus) {
     }, 10));
     const auto dir = MakeTempDir("focus");
     const auto dump = dir / "dump.jsonl", recording = dir / "session.txt";
-    LiveGame game(x, {"--windowed", "--dump", dump.string(), "--record", recording.string()});
+    LiveGame game(x, {"--windowed", "--dump", dump.string(), "--record", recording.string()}, kOwnScaling);
     ASSERT_FALSE(game.window.empty()) << game.Output();
-    x.Run("xdotool windowactivate --sync " + game.window);
+    ASSERT_TRUE(Activate(x, game.window));
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     EXPECT_EQ(Pointer(x), "free") << "on the title screen";
 
@@ -278,18 +294,20 @@ TEST(Window, InAWindowThePointerIsHeldOnlyDuringAGameAndLetGoWithTheFocus) {
     x.Run(click);
     EXPECT_TRUE(WaitUntil([&] { return Pointer(x) == "held"; }, 10)) << "a click starts a game and holds the pointer";
 
-    x.Run("xdotool windowactivate --sync " + otherWindow);
+    ASSERT_TRUE(Activate(x, otherWindow));
     EXPECT_TRUE(WaitUntil([&] { return Pointer(x) == "free"; }, 10)) << "another window took the focus";
     for (int i = 0; i < 5; ++i) x.Run("xdotool mousemove_relative 40 25 sleep 0.05");
 
-    x.Run("xdotool windowactivate --sync " + game.window);
+    ASSERT_TRUE(Activate(x, game.window));
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     EXPECT_EQ(Pointer(x), "free") << "focus alone does not take the pointer back";
 
     x.Run(click);
     EXPECT_TRUE(WaitUntil([&] { return Pointer(x) == "held"; }, 10)) << "a click takes it back";
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    x.Run("xdotool mousemove_relative 10 0 sleep 0.3 key --window " + game.window + " Escape");
+    // Esc is read as held once a frame: held a while, as a hand holds it.
+    x.Run("xdotool mousemove_relative 10 0 sleep 0.3 keydown --window " + game.window + " Escape sleep 0.3 keyup --window " +
+          game.window + " Escape");
     ASSERT_EQ(game.process.Wait(20), 0) << game.Output();
 
     const nlohmann::json last = LastDump(dump);
@@ -315,13 +333,13 @@ TEST(Window, FullScreenHoldsThePointerAndLetsItGoWithTheFocusToo) {
         return !otherWindow.empty();
     }, 10));
     const auto recording = MakeTempDir("full") / "session.txt";
-    LiveGame game(x, {"--record", recording.string()});
+    LiveGame game(x, {"--record", recording.string()}, kOwnScaling);
     ASSERT_FALSE(game.window.empty()) << game.Output();
-    x.Run("xdotool windowactivate --sync " + game.window);
+    ASSERT_TRUE(Activate(x, game.window));
     EXPECT_TRUE(WaitUntil([&] { return Pointer(x) == "held"; }, 10)) << "the title screen in full screen";
-    x.Run("xdotool windowactivate --sync " + otherWindow);
+    ASSERT_TRUE(Activate(x, otherWindow));
     EXPECT_TRUE(WaitUntil([&] { return Pointer(x) == "free"; }, 10)) << "another window took the focus";
-    x.Run("xdotool windowactivate --sync " + game.window);
+    ASSERT_TRUE(Activate(x, game.window));
     x.Run("xdotool mousemove --window " + game.window + " 100 100 mousedown 1 sleep 0.1 mouseup 1");
     EXPECT_TRUE(WaitUntil([&] { return Pointer(x) == "held"; }, 10)) << "a click takes it back" << game.Output() << ReadFile(recording).substr(0, 300) << x.Run("xdotool getactivewindow") << " " << game.window << " " << x.Run("xdotool getmouselocation");
 }

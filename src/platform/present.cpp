@@ -162,9 +162,11 @@ bool PresentsIntoWindowPixels(const Display* display) { return display && displa
 bool StartPresenting(Display* display) {
     SDL_Window* window = display->window->sdlWindow;
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
-    // Copying the window's pixels through OpenGL only adds work where OpenGL
-    // itself runs on the processor.
-    SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
+    // X shows the window's pixels from shared memory; copying them through
+    // OpenGL first only adds work where OpenGL itself runs on the processor.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver && SDL_strcmp(driver, "x11") == 0)
+        SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
     if (!SoftwareAsked()) {
         // The game counts its speed in frames: wait for the display only where it
         // refreshes at about 60 Hz; elsewhere the 15 ms frame floor paces alone.
