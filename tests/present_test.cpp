@@ -38,11 +38,16 @@ struct LiveDisplay {
         primary = plat::CreatePrimarySurface(display);
         back = plat::GetBackBuffer(primary);
     }
+    // Leaves the platform headless again, as the in-process game tests expect it.
     ~LiveDisplay() {
         plat::ReleaseSurface(primary);
         plat::ReleaseDisplayDevice(display);
         plat::DestroyMainWindow(window);
         plat::StopPlatform();
+        plat::LaunchOptions headless;
+        headless.headless = true;
+        const char* why = "";
+        plat::StartPlatform(headless, &why);
     }
     void Fill(uint32_t seed) {
         for (uint16_t& p : back->pixels) {

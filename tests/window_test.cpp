@@ -340,8 +340,8 @@ TEST(Window, FullScreenHoldsThePointerAndLetsItGoWithTheFocusToo) {
     ASSERT_TRUE(Activate(x, otherWindow));
     EXPECT_TRUE(WaitUntil([&] { return Pointer(x) == "free"; }, 10)) << "another window took the focus";
     ASSERT_TRUE(Activate(x, game.window));
-    x.Run("xdotool mousemove --window " + game.window + " 100 100 mousedown 1 sleep 0.1 mouseup 1");
-    EXPECT_TRUE(WaitUntil([&] { return Pointer(x) == "held"; }, 10)) << "a click takes it back" << game.Output() << ReadFile(recording).substr(0, 300) << x.Run("xdotool getactivewindow") << " " << game.window << " " << x.Run("xdotool getmouselocation");
+    x.Run("xdotool mousemove --window " + game.window + " 640 512 mousedown 1 sleep 0.1 mouseup 1");
+    EXPECT_TRUE(WaitUntil([&] { return Pointer(x) == "held"; }, 10)) << "a click takes it back";
 }
 
 }  // namespace

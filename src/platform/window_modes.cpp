@@ -89,6 +89,10 @@ void PlaceAgainOnceFramed(bool restore) {
 }  // namespace
 
 SDL_Window* CreateGameWindow(const char* title, bool windowed) {
+    // A click into the window counts even when it also gives the window the
+    // focus: it takes the pointer back (and on the title screen starts a game),
+    // so a player never has to click twice.
+    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     Uint32 flags = SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE;
     WindowPlace place{SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 2 * kPictureWidth, 2 * kPictureHeight};
     if (windowed) {

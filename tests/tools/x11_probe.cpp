@@ -2,7 +2,7 @@
 //   x11_probe grab             exit 0 if the pointer can be grabbed, 3 if another client holds it
 //   x11_probe shot WINDOW OUT  the window's pixels as a binary PPM
 //   x11_probe pointer          the pointer's position on the root window
-//   x11_probe window TITLE     shows a window of that title until killed
+//   x11_probe window TITLE     shows a small window of that title in the top-left corner until killed
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
@@ -60,8 +60,14 @@ int Pointer(Display* display) {
 // A window manager that is still starting may drop a map request: ask again
 // until the window is up.
 int ShowWindow(Display* display, const char* title) {
-    const Window window = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 200, 150, 0, 0,
+    // Small and in the top-left corner, where the tests never click.
+    const Window window = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 60, 40, 0, 0,
                                               WhitePixel(display, DefaultScreen(display)));
+    XSizeHints hints{};
+    hints.flags = USPosition | USSize;
+    hints.width = 60;
+    hints.height = 40;
+    XSetWMNormalHints(display, window, &hints);
     XStoreName(display, window, title);
     XSelectInput(display, window, ExposureMask | StructureNotifyMask);
     bool mapped = false;
