@@ -36,10 +36,14 @@ pacing() {  # frame starts in ns, one a line; the first 30 (start-up) are left o
     first=$(tail -n +31 "$1" | head -n 1); last=$(tail -n 1 "$1")
     awk -v first="$first" -v last="$last" '
         { d[NR] = $1; if ($1 < 14.5) short++; if ($1 < 15) under++; if ($1 >= 14 && $1 <= 16) near++ }
-        END { n = NR; if (n == 0) { print "no frames"; exit }
-              printf "%.2f fps, intervals min %.3f median %.3f p99 %.3f ms, under 14.5 ms %.2f%%, under 15.0 ms %.2f%%, within 15+-1 ms %.1f%%",
-                     1000 * n / ((last - first) / 1e6), d[1], d[int((n + 1) / 2)], d[int(n * 0.99) + 1 > n ? n : int(n * 0.99) + 1],
-                     100 * short / n, 100 * under / n, 100 * near / n }' "$work/intervals"
+        END {
+            n = NR
+            if (n == 0) { print "no frames"; exit }
+            p99 = int(n * 0.99) + 1
+            if (p99 > n) p99 = n
+            printf "%.2f fps, intervals min %.3f median %.3f p99 %.3f ms, ", 1000 * n / ((last - first) / 1e6), d[1], d[int((n + 1) / 2)], d[p99]
+            printf "under 14.5 ms %.2f%%, under 15.0 ms %.2f%%, within 15+-1 ms %.1f%%", 100 * short / n, 100 * under / n, 100 * near / n
+        }' "$work/intervals"
 }
 
 run() {  # NAME ARGS...
