@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -72,6 +73,8 @@ void StartChild(Child& child, const std::vector<std::string>& argv, const fs::pa
     child.exitCode = -1;
     child.pid = fork();
     if (child.pid == 0) {
+        // Should the test program itself die, its X server and game go with it.
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
         if (!dir.empty() && chdir(dir.c_str()) != 0) _exit(126);
         if (outFd >= 0) {
             dup2(outFd, 1);
