@@ -2,6 +2,7 @@
 // rules, the frame floor and the wrapping tick count.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "bmp_fixture.h"
@@ -112,63 +113,97 @@ TEST(Script, Rgb555BackBufferIsDetected) {
     EXPECT_EQ(RunHeadless("at 1 dump\n").at(1)["isRgb555"], 0);
 }
 
-// A clock that advances by `perRead` at every reading and by 1 per sleep.
+// A fine clock in nanoseconds with a millisecond tick count derived from it
+// as the system's is: whole milliseconds since `tickOrigin`, plus `tickBase`,
+// wrapping. A sleep ends `lateness` after the instant asked for.
 struct FakeClock {
-    uint32_t now;
-    uint32_t perRead;
-    int reads = 0, sleeps = 0;
+    uint64_t now = 0;
+    uint64_t tickOrigin = 0;
+    uint32_t tickBase = 0;
+    uint64_t lateness = 0;
+    int tickReads = 0, sleeps = 0;
+    uint32_t Ticks() const { return tickBase + uint32_t((now - tickOrigin) / 1000000); }
     plat::WaitClock Clock() {
         return plat::WaitClock{[](void* c) {
                                    auto* f = static_cast<FakeClock*>(c);
-                                   ++f->reads;
-                                   f->now += f->perRead;
-                                   return f->now;
+                                   ++f->tickReads;
+                                   return f->Ticks();
                                },
-                               [](void* c) {
+                               [](void* c) { return static_cast<FakeClock*>(c)->now; },
+                               [](uint64_t instant, void* c) {
                                    auto* f = static_cast<FakeClock*>(c);
                                    ++f->sleeps;
-                                   ++f->now;
+                                   f->now = std::max(f->now, instant) + f->lateness;
                                },
                                this};
     }
 };
 
+constexpr uint64_t kMs = 1000000;
+
 TEST(FrameFloor, AFrameThatTookFifteenMillisecondsOrMoreDoesNotWait) {
-    for (uint32_t took : {15u, 16u, 40u}) {
-        FakeClock c{1000 + took, 0};
-        plat::WaitOnClock(1000, 15, c.Clock());
-        EXPECT_EQ(c.reads, 1) << took;
+    for (uint64_t took : {15 * kMs, 16 * kMs, 40 * kMs}) {
+        FakeClock c;
+        c.tickBase = 1000;
+        const uint64_t start = 7 * kMs + 300000;  // 1007 on the tick count
+        c.now = start + took;
+        plat::WaitOnClock(c.Ticks() - uint32_t(took / kMs), start, 15, c.Clock());
         EXPECT_EQ(c.sleeps, 0) << took;
+        EXPECT_EQ(c.now, start + took) << took;
     }
 }
 
-TEST(FrameFloor, AShortFrameSleepsThenSpinsAndNeverEndsEarly) {
-    // Time moves a millisecond per sleep and a millisecond per four spinning reads.
-    struct SpinClock {
-        uint32_t now;
-        int reads = 0, sleeps = 0;
-        uint32_t latestSleepAt = 0;
+struct ShortFrame {
+    const char* name;
+    uint64_t startFine;   // when the frame's tick was read, on the fine clock
+    uint32_t tickBase;    // the tick count at the fine clock's zero
+    uint64_t tookFine;    // how long the frame's work took
+    uint64_t lateness;    // how late a sleep wakes
+};
+
+// The floor counts from the frame's own start, not from its tick rounded
+// down: a frame read at x.999 ms must not end 14.001 ms later.
+TEST(FrameFloor, AShortFrameSleepsToItsDeadlineAndIsNeverShorterThanTheFloor) {
+    const ShortFrame cases[] = {
+        {"read just after a tick step", 2 * kMs + 1000, 1000, 3 * kMs, 0},
+        {"read just before a tick step", 2 * kMs + 999000, 1000, 3 * kMs, 0},
+        {"nothing to draw", 5 * kMs + 500000, 1000, 0, 0},
+        {"late wake-ups", 2 * kMs + 999999, 1000, 1 * kMs, 60000},
+        {"the tick count wraps during the wait", 9 * kMs + 999000, 0xFFFFFFF0u, 2 * kMs, 0},
     };
-    const uint32_t starts[] = {1000u, 0xFFFFFFF5u};  // the second wraps during the wait
-    for (uint32_t since : starts) {
-        SpinClock c{since + 3};
-        plat::WaitClock clock{[](void* p) {
-                                  auto* s = static_cast<SpinClock*>(p);
-                                  if (++s->reads % 4 == 0) ++s->now;
-                                  return s->now;
-                              },
-                              [](void* p) {
-                                  auto* s = static_cast<SpinClock*>(p);
-                                  ++s->sleeps;
-                                  s->latestSleepAt = s->now;
-                                  ++s->now;
-                              },
-                              &c};
-        plat::WaitOnClock(since, 15, clock);
-        EXPECT_EQ(c.now - since, 15u) << since;  // not a millisecond early, nor late
-        EXPECT_GE(c.sleeps, 8) << since;
-        EXPECT_LE(c.latestSleepAt - since, 12u) << since;  // the last 2 ms are spun
+    for (const ShortFrame& f : cases) {
+        FakeClock c;
+        c.tickBase = f.tickBase;
+        c.lateness = f.lateness;
+        c.now = f.startFine;
+        const uint32_t since = c.Ticks();
+        c.now += f.tookFine;
+        plat::WaitOnClock(since, f.startFine, 15, c.Clock());
+        EXPECT_GE(c.now - f.startFine, 15 * kMs) << f.name;
+        EXPECT_LE(c.now - f.startFine, 15 * kMs + f.lateness) << f.name;  // on time
+        EXPECT_GE(uint32_t(c.Ticks() - since), 15u) << f.name;
+        // One sleep to the deadline: no spinning on the clock.
+        EXPECT_EQ(c.sleeps, 1) << f.name;
+        EXPECT_LE(c.tickReads, 2) << f.name;
     }
+}
+
+// Should the tick count lag the fine clock (read a moment later, or a clock
+// that runs a hair slow), the floor still holds on the tick count too, and
+// the wait for it sleeps in short steps instead of spinning.
+TEST(FrameFloor, ATickCountThatLagsTheFineClockIsWaitedForBySleeping) {
+    FakeClock c;
+    c.tickBase = 500;
+    c.now = 5 * kMs + 100000;  // the tick read, 505, just after its step...
+    const uint32_t since = c.Ticks();
+    const uint64_t sinceInstant = 4 * kMs + 900000;  // ...the fine one just before it
+    plat::WaitOnClock(since, sinceInstant, 15, c.Clock());
+    EXPECT_GE(uint32_t(c.Ticks() - since), 15u);
+    EXPECT_GE(c.now, 20 * kMs);
+    EXPECT_LE(c.now, 20 * kMs + 100000);  // no later than a step after the tick's
+    EXPECT_GE(c.sleeps, 2);
+    EXPECT_LE(c.sleeps, 3);
+    EXPECT_LE(c.tickReads, c.sleeps + 1);
 }
 
 }  // namespace

@@ -27,6 +27,7 @@ void SetupMouse() {
 }
 
 void UpdateMouse() {
+    plat::HoldPointer(mouseDevice, progress.state != Title);
     // A failed reading counts as no movement and no button held.
     plat::MouseReading reading;
     plat::ReadMouseDevice(mouseDevice, &reading);

@@ -5,6 +5,7 @@
 #include "platform/display_objects.h"
 #include "platform/headless.h"
 #include "platform/platform_state.h"
+#include "platform/present.h"
 
 namespace plat {
 
@@ -40,16 +41,7 @@ Display* CreateDisplayDevice(Window* window) {
         d->rgb555 = ScriptWantsRgb555();
         return d;
     }
-    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
-    // The game counts its speed in frames: wait for the display only where it
-    // refreshes at about 60 Hz; elsewhere the 15 ms frame floor paces alone.
-    Uint32 flags = 0;
-    SDL_DisplayMode mode;
-    if (SDL_GetCurrentDisplayMode(0, &mode) == 0 && mode.refresh_rate >= 59 && mode.refresh_rate <= 61)
-        flags |= SDL_RENDERER_PRESENTVSYNC;
-    d->renderer = SDL_CreateRenderer(window->sdlWindow, -1, flags);
-    if (!d->renderer) d->renderer = SDL_CreateRenderer(window->sdlWindow, -1, SDL_RENDERER_SOFTWARE);
-    if (!d->renderer) {
+    if (!StartPresenting(d)) {
         delete d;
         return nullptr;
     }
@@ -74,14 +66,10 @@ Surface* CreatePrimarySurface(Display* display) {
     Surface* primary = NewSurface(display, display->width, display->height);
     if (!primary) return nullptr;
     primary->pixels.clear();
-    if (display->renderer) {
-        primary->texture = SDL_CreateTexture(display->renderer, SDL_PIXELFORMAT_RGB565,
-                                             SDL_TEXTUREACCESS_STREAMING, display->width,
-                                             display->height);
-        if (!primary->texture) {
-            delete primary;
-            return nullptr;
-        }
+    if (!PreparePresenting(primary)) {
+        ReleasePresenting(primary);
+        delete primary;
+        return nullptr;
     }
     primary->backBuffer = NewSurface(display, display->width, display->height);
     return primary;
@@ -104,13 +92,13 @@ void ReleaseSurface(Surface* surface) {
         if (currentBackBuffer == surface->backBuffer) currentBackBuffer = nullptr;
         delete surface->backBuffer;
     }
-    if (surface->texture) SDL_DestroyTexture(surface->texture);
+    ReleasePresenting(surface);
     delete surface;
 }
 
 void ReleaseDisplayDevice(Display* display) {
     if (!display) return;
-    if (display->renderer) SDL_DestroyRenderer(display->renderer);
+    StopPresenting(display);
     delete display;
 }
 
@@ -165,14 +153,7 @@ void ReleaseClipper(Clipper* clipper) { delete clipper; }
 
 bool Flip(Surface* primary) {
     if (!primary || !primary->backBuffer) return false;
-    Display* display = primary->display;
-    if (!display->renderer || !primary->texture) return true;
-    SDL_UpdateTexture(primary->texture, nullptr, primary->backBuffer->pixels.data(),
-                      primary->backBuffer->width * 2);
-    SDL_SetRenderDrawColor(display->renderer, 0, 0, 0, 255);
-    SDL_RenderClear(display->renderer);
-    SDL_RenderCopy(display->renderer, primary->texture, nullptr, nullptr);
-    SDL_RenderPresent(display->renderer);
+    PresentBackBuffer(primary);
     return true;
 }
 

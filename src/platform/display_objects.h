@@ -12,7 +12,8 @@ namespace plat {
 
 struct Display {
     Window* window = nullptr;
-    SDL_Renderer* renderer = nullptr;  // null in headless runs
+    SDL_Renderer* renderer = nullptr;  // one that scales on a graphics card
+    bool intoWindowPixels = false;      // else the game's own scaling, into the window
     bool rgb555 = false;
     int32_t width = 640, height = 480;  // the game's only mode
 };
@@ -36,11 +37,13 @@ struct Surface {
     bool locked = false;
     // The primary surface presents its attached back buffer.
     Surface* backBuffer = nullptr;
-    SDL_Texture* texture = nullptr;
+    SDL_Texture* texture = nullptr;   // with a renderer
+    std::vector<uint16_t> presented;  // the back buffer as last presented
     Display* display = nullptr;
 };
 
 PixelFormat FormatOf(bool rgb555);
+
 // A surface of the display's pixel format, all zero; null for a silly size.
 Surface* NewSurface(Display* display, int32_t width, int32_t height);
 

@@ -5,13 +5,18 @@
 #include <cstdio>
 
 #include "platform/platform_state.h"
+#include "platform/window_events.h"
 
 namespace plat {
 
+// Where the game holds the pointer the crosshair stands for the cursor and
+// SDL hides it; where the pointer is free (a title screen in a window, a
+// window without focus) nothing else marks it, so it stays shown. Only a
+// message box changes that for good.
 void ShowSystemCursor(bool visible) {
-    if (IsHeadless()) return;
-    if (visible) SDL_SetRelativeMouseMode(SDL_FALSE);
-    SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE);
+    if (IsHeadless() || !visible) return;
+    FreePointerForGood();
+    SDL_ShowCursor(SDL_ENABLE);
 }
 
 void ShowModalMessage(const char* caption, const char* text) {

@@ -4,6 +4,7 @@
 
 #include "platform/platform_state.h"
 #include "platform/recorder.h"
+#include "platform/window_events.h"
 
 namespace plat {
 
@@ -15,6 +16,46 @@ namespace {
 MouseDevice theMouse;
 bool mouseOpen = false;
 MouseSource mouseSource = nullptr;
+
+// Whether the pointer is held for the game (SDL's relative mode: hidden,
+// confined, every movement the game's) or free for the desktop.
+struct PointerHold {
+    bool gameWants = false;     // a game is being played
+    bool held = false;
+    bool awaitingClick = false;  // let go on a focus loss; a click takes it back
+    bool focusLost = false;      // noted by the event watch since the last update
+    bool clicked = false;        // likewise, a button pressed in the window
+    bool freeForGood = false;
+    uint8_t swallowed = 0;  // buttons of the click that took the pointer back
+};
+PointerHold pointer;
+
+uint8_t ButtonBits(Uint32 mask) {
+    return uint8_t(((mask & SDL_BUTTON_LMASK) ? 1 : 0) | ((mask & SDL_BUTTON_RMASK) ? 2 : 0) |
+                   ((mask & SDL_BUTTON_MMASK) ? 4 : 0));
+}
+
+// Only the player's own mouse is held: replays and the built-in player read
+// theirs from elsewhere.
+bool ReadsRealMouse() { return mouseOpen && theMouse.acquired && !IsScripted() && !mouseSource; }
+
+bool WindowFocused() {
+    SDL_Window* w = CurrentSdlWindow();
+    return w && (SDL_GetWindowFlags(w) & SDL_WINDOW_INPUT_FOCUS);
+}
+
+bool PointerWanted() {
+    if (!ReadsRealMouse() || pointer.freeForGood) return false;
+    return pointer.gameWants || IsFullScreen(CurrentSdlWindow());
+}
+
+void SetHeld(bool held) {
+    if (held == pointer.held) return;
+    SDL_SetRelativeMouseMode(held ? SDL_TRUE : SDL_FALSE);
+    pointer.held = held;
+    int ignoredX, ignoredY;
+    SDL_GetRelativeMouseState(&ignoredX, &ignoredY);  // movement across the change is no aim
+}
 
 void ReadScriptedMouse(MouseReading* reading) {
     HeadlessState& h = Headless();
@@ -31,16 +72,56 @@ void ReadScriptedMouse(MouseReading* reading) {
 
 void ReadRealMouse(MouseReading* reading) {
     SDL_PumpEvents();
+    UpdatePointerHold();
     int dx = 0, dy = 0;
-    Uint32 mask = SDL_GetRelativeMouseState(&dx, &dy);
+    uint8_t buttons = ButtonBits(SDL_GetRelativeMouseState(&dx, &dy));
+    // Away from the game (no focus, or waiting for the click that takes the
+    // pointer back) the mouse is the desktop's: no movement, no buttons.
+    if (!WindowFocused() || (PointerWanted() && !pointer.held)) return;
+    pointer.swallowed &= buttons;  // a button let go is the player's again
+    buttons &= uint8_t(~pointer.swallowed);
     reading->dx = dx;
     reading->dy = dy;
-    if (mask & SDL_BUTTON_LMASK) reading->buttons[0] = 0x80;
-    if (mask & SDL_BUTTON_RMASK) reading->buttons[1] = 0x80;
-    if (mask & SDL_BUTTON_MMASK) reading->buttons[2] = 0x80;
+    if (buttons & 1) reading->buttons[0] = 0x80;
+    if (buttons & 2) reading->buttons[1] = 0x80;
+    if (buttons & 4) reading->buttons[2] = 0x80;
 }
 
 }  // namespace
+
+void NoteFocusLost() { pointer.focusLost = true; }
+void NoteClickInWindow() { pointer.clicked = true; }
+
+void UpdatePointerHold() {
+    if (IsHeadless()) return;
+    const bool wanted = PointerWanted();
+    const bool focused = WindowFocused();
+    if (pointer.focusLost || !focused) {
+        if (wanted && pointer.focusLost) pointer.awaitingClick = true;
+        pointer.focusLost = false;
+        SetHeld(false);
+    }
+    if (!wanted) {
+        pointer.awaitingClick = false;
+        pointer.swallowed = 0;
+        SetHeld(false);
+    } else if (focused && !pointer.held) {
+        if (!pointer.awaitingClick) {
+            SetHeld(true);
+        } else if (pointer.clicked) {
+            // The click that takes the pointer back during a game only does that.
+            pointer.awaitingClick = false;
+            if (pointer.gameWants) pointer.swallowed = ButtonBits(SDL_GetMouseState(nullptr, nullptr));
+            SetHeld(true);
+        }
+    }
+    if (focused) pointer.clicked = false;
+}
+
+void FreePointerForGood() {
+    pointer.freeForGood = true;
+    if (!IsHeadless()) SetHeld(false);
+}
 
 void SetMouseSource(MouseSource source) { mouseSource = source; }
 
@@ -58,13 +139,19 @@ bool SetMouseRelativeFormat(MouseDevice* device) { return device && !StepFails("
 
 bool AcquireMouse(MouseDevice* device) {
     if (!device || StepFails("mouse-acquire")) return false;
+    device->acquired = true;
+    UpdatePointerHold();
     if (!IsHeadless()) {
-        SDL_SetRelativeMouseMode(SDL_TRUE);
         int ignoredX, ignoredY;
         SDL_GetRelativeMouseState(&ignoredX, &ignoredY);  // forget movement made before
     }
-    device->acquired = true;
     return true;
+}
+
+void HoldPointer(MouseDevice* device, bool hold) {
+    if (!device) return;
+    pointer.gameWants = hold;
+    UpdatePointerHold();
 }
 
 bool ReadMouseDevice(MouseDevice* device, MouseReading* reading) {
@@ -84,8 +171,8 @@ bool ReadMouseDevice(MouseDevice* device, MouseReading* reading) {
 
 void UnacquireMouse(MouseDevice* device) {
     if (!device) return;
-    if (!IsHeadless() && device->acquired) SDL_SetRelativeMouseMode(SDL_FALSE);
     device->acquired = false;
+    if (!IsHeadless()) SetHeld(false);
 }
 
 void CloseMouseDevice(MouseDevice* device) {

@@ -17,6 +17,14 @@ MouseDevice* OpenMouseDevice();
 bool SetMouseBackgroundAccess(MouseDevice* device);
 bool SetMouseRelativeFormat(MouseDevice* device);
 bool AcquireMouse(MouseDevice* device);
+// True while a game is being played. A window then holds the pointer (hidden,
+// confined, all its movement the game's) and frees it again on the title
+// screen; full screen holds it throughout. Either way it is let go the moment
+// the window loses focus, and readings give no movement and no buttons until
+// the player clicks into the window again; during a game that click only
+// takes the pointer back and fires nothing. Replays and the built-in player
+// leave the pointer free.
+void HoldPointer(MouseDevice* device, bool hold);
 // Movement since the previous reading, one count per pixel, and the held buttons.
 bool ReadMouseDevice(MouseDevice* device, MouseReading* reading);
 void UnacquireMouse(MouseDevice* device);

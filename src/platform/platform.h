@@ -9,7 +9,7 @@ namespace plat {
 // How the program was started.
 struct LaunchOptions {
     bool headless = false;      // --headless: no window, virtual clock, scripted input
-    bool windowed = false;      // --windowed: a 1280x960 window instead of the whole screen
+    bool windowed = false;      // --windowed: a window instead of the whole screen
     const char* scriptPath = nullptr;  // --script FILE
     const char* dumpPath = nullptr;    // --dump OUT
     const char* failStep = nullptr;    // --fail-step NAME: make one set-up step fail (tests)
@@ -25,7 +25,8 @@ bool IsHeadless();
 bool StepFails(const char* stepName);
 
 // Starts SDL's subsystems for the chosen mode. False when that is impossible
-// (no video driver at all): the program cannot make its window.
+// (no video driver at all, or a live run that found no display to show on):
+// the program cannot make its window.
 bool StartPlatform(const LaunchOptions& options, const char** whyNot);
 void StopPlatform();
 

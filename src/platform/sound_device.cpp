@@ -184,6 +184,7 @@ SoundDevice* OpenSoundDevice() {
     device = SoundDevice{};
     device.isVirtual = IsHeadless();
     if (StepFails("sound") || (!device.isVirtual && !OpenRealOutput())) {
+        if (!device.isVirtual) fputs("lopstrike: no sound device; the game runs without sound\n", stderr);
         RecordFailedStep("sound");
         return nullptr;
     }

@@ -8,6 +8,7 @@
 #include "platform/headless.h"
 #include "platform/platform_state.h"
 #include "platform/recorder.h"
+#include "platform/window_events.h"
 
 namespace plat {
 
@@ -19,26 +20,33 @@ std::deque<Message> postedMessages;
 
 SDL_Window* CurrentSdlWindow() { return windowExists ? theWindow.sdlWindow : nullptr; }
 
+// Runs while SDL gathers events, before any is taken: a focus loss frees the
+// pointer and an expose is painted again even with many events waiting.
+static int WatchWindowEvents(void*, SDL_Event* e) {
+    if (e->type == SDL_MOUSEBUTTONDOWN) NoteClickInWindow();
+    if (e->type != SDL_WINDOWEVENT) return 0;
+    switch (e->window.event) {
+        case SDL_WINDOWEVENT_FOCUS_LOST: NoteFocusLost(); break;
+        case SDL_WINDOWEVENT_SHOWN:
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_MAXIMIZED: PresentAgain(); break;
+        default: break;
+    }
+    return 0;
+}
+
 Window* CreateMainWindow(const char* title) {
     if (!IsHeadless()) {
-        Uint32 flags = SDL_WINDOW_SHOWN;
-        int w = 1280, h = 960;
-        if (!Options().windowed) {
-            flags |= SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_BORDERLESS;
-            SDL_DisplayMode mode;
-            if (SDL_GetDesktopDisplayMode(0, &mode) == 0) {
-                w = mode.w;
-                h = mode.h;
-            }
-        }
-        theWindow.sdlWindow = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED,
-                                               SDL_WINDOWPOS_CENTERED, w, h, flags);
+        theWindow.sdlWindow = CreateGameWindow(title, Options().windowed);
         if (!theWindow.sdlWindow) return nullptr;
         // The mouse is read as state once a frame; motion events would only
         // fill the queue in front of the close and quit messages.
         SDL_EventState(SDL_MOUSEMOTION, SDL_IGNORE);
         SDL_EventState(SDL_TEXTINPUT, SDL_IGNORE);
         SDL_EventState(SDL_TEXTEDITING, SDL_IGNORE);
+        SDL_AddEventWatch(WatchWindowEvents, nullptr);
     }
     windowExists = true;
     return &theWindow;
@@ -46,7 +54,10 @@ Window* CreateMainWindow(const char* title) {
 
 void DestroyMainWindow(Window* window) {
     if (!window || !windowExists) return;
-    if (window->sdlWindow) SDL_DestroyWindow(window->sdlWindow);
+    if (window->sdlWindow) {
+        SDL_DelEventWatch(WatchWindowEvents, nullptr);
+        SDL_DestroyWindow(window->sdlWindow);
+    }
     window->sdlWindow = nullptr;
     windowExists = false;
 }
@@ -80,6 +91,10 @@ static bool TranslateEvent(const SDL_Event& e, Message* message) {
                 message->kind = MessageKind::Close;
                 return true;
             }
+            // Alt+Enter is the desktop's own business: the game sees nothing of it.
+            if ((e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER) &&
+                (e.key.keysym.mod & KMOD_ALT) && !e.key.repeat)
+                ToggleFullScreen(theWindow.sdlWindow);
             break;
         default:
             break;
@@ -89,16 +104,21 @@ static bool TranslateEvent(const SDL_Event& e, Message* message) {
 }
 
 bool TakeMessage(Message* message) {
+    SDL_Event e;
+    bool taken = false;
+    if (!IsHeadless() && windowExists) {
+        if (postedMessages.empty()) taken = SDL_PollEvent(&e) == 1;
+        else SDL_PumpEvents();
+        UpdatePointerHold();
+        KeepWindowFitted(theWindow.sdlWindow);
+    }
     if (!postedMessages.empty()) {
         *message = postedMessages.front();
         postedMessages.pop_front();
         return true;
     }
-    if (IsHeadless()) return false;
-    SDL_Event e;
-    if (!SDL_PollEvent(&e)) return false;
-    if (!TranslateEvent(e, message)) return false;
-    return true;
+    if (!taken) return false;
+    return TranslateEvent(e, message);
 }
 
 namespace {

@@ -13,7 +13,8 @@ struct Message {
 
 struct Window;  // opaque
 
-// Makes the window titled `title`: the whole screen, or 1280x960 with --windowed.
+// Makes the window titled `title`: the whole screen, or with --windowed a
+// window of the largest whole multiple of 640x480 that fits the desktop.
 // Null when it cannot be made.
 Window* CreateMainWindow(const char* title);
 void DestroyMainWindow(Window* window);
