@@ -96,7 +96,9 @@ GameRun RunGame(const std::string& script, const GameRunOptions& options) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kRunSeconds);
     for (;;) {
         const long peak = StatusKb(pid, "VmPeak:"), resident = StatusKb(pid, "VmRSS:");
+        const long residentPeak = StatusKb(pid, "VmHWM:");
         if (peak > 0) run.peakVirtualKb = peak;
+        if (residentPeak > run.peakResidentKb) run.peakResidentKb = residentPeak;
         if (resident > 0) run.residentKb.push_back(resident);
         if (wait4(pid, &status, WNOHANG, &usage) == pid) break;
         if (std::chrono::steady_clock::now() > deadline) {
@@ -109,7 +111,9 @@ GameRun RunGame(const std::string& script, const GameRunOptions& options) {
     }
     if (run.exitCode != kTimedOut)
         run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    run.peakResidentKb = usage.ru_maxrss;
+    // Not the child's ru_maxrss: on Linux a child that execs after the fork
+    // keeps the high-water mark of the image it was forked from, this test
+    // program's, which is large in a whole-suite run.
     run.output = ReadFile(outPath);
     std::istringstream dumps(ReadFile(dumpPath));
     std::string line, last;
