@@ -77,6 +77,39 @@ ChildResult RunInChild(const ChildStep& body, unsigned timeoutSeconds) {
     return result;
 }
 
+namespace {
+
+// The program as any user can run it. A build in a folder only its owner may
+// enter (a clone in a fresh mktemp -d folder, say) cannot be run by a child
+// that became "nobody", so such a child is given a copy in a folder anyone may
+// enter, made once and removed when the test program ends.
+struct ProgramCopy {
+    fs::path folder;
+    fs::path program;
+    ProgramCopy() {
+        std::string pattern = "/tmp/lopstrike-program-XXXXXX";
+        if (!mkdtemp(pattern.data())) return;
+        folder = pattern;
+        chmod(folder.c_str(), 0755);
+        program = folder / "lopstrike";
+        std::error_code failed;
+        fs::copy_file(LOPSTRIKE_BIN, program, failed);
+        if (failed) program.clear();
+        else chmod(program.c_str(), 0755);
+    }
+    ~ProgramCopy() {
+        std::error_code ignored;
+        if (!folder.empty()) fs::remove_all(folder, ignored);
+    }
+};
+
+std::string ProgramAnyoneCanRun() {
+    static ProgramCopy copy;
+    return copy.program.empty() ? std::string(LOPSTRIKE_BIN) : copy.program.string();
+}
+
+}  // namespace
+
 HeadlessResult RunHeadlessInChild(const std::string& script, const fs::path& dataDir, const fs::path& work,
                                   const ChildRunOptions& options) {
     const fs::path scriptPath = work / "script.txt", dumpPath = work / "dump.jsonl",
@@ -85,7 +118,8 @@ HeadlessResult RunHeadlessInChild(const std::string& script, const fs::path& dat
     fs::remove(dumpPath);
     fs::remove(outPath);
     std::vector<std::string> args = options.launcher;
-    for (const std::string& arg : {std::string(LOPSTRIKE_BIN), std::string("--headless"), std::string("--script"),
+    const std::string program = options.prepare ? ProgramAnyoneCanRun() : std::string(LOPSTRIKE_BIN);
+    for (const std::string& arg : {program, std::string("--headless"), std::string("--script"),
                                    scriptPath.string(), std::string("--dump"), dumpPath.string()})
         args.push_back(arg);
     std::vector<char*> argv;
