@@ -1,7 +1,13 @@
-// The cost of one frame of each screen, beside one copy of the back buffer.
-#include <benchmark/benchmark.h>
-
+// The cost of one frame of each screen, beside the two ways of filling the
+// back buffer that every frame pays at least once: a plain memcpy of it and
+// the game's own background copy. Every case is measured in every round, the
+// rounds interleave the cases, so a machine that slows down for a while slows
+// the baselines as much as the frames.
+#include <chrono>
+#include <cmath>
 #include <cstring>
+#include <functional>
+#include <utility>
 #include <vector>
 
 #include "app/app.h"
@@ -9,17 +15,16 @@
 #include "game/bunnies.h"
 #include "game/crate.h"
 #include "game/effects.h"
-#include "game/hud.h"
 #include "game/particles.h"
 #include "game/states.h"
 #include "graphics/display.h"
-#include "graphics/font.h"
-#include "platform/blit.h"
 #include "platform/headless.h"
 
 namespace {
 
-// The whole world of a busy moment, kept so that every iteration starts from it.
+using Clock = std::chrono::steady_clock;
+
+// The whole world of a moment, kept so that every iteration starts from it.
 struct World {
     Bunny bunnies[kBunnySlots];
     Parachute parachutes[kParachuteSlots];
@@ -28,59 +33,68 @@ struct World {
     AnimSprite effects[kEffectPoolCount][kMaxEffectSlots];
     Particle particles[kParticleSlots];
     GameProgress progress;
-    uint32_t randomState;
 };
 
-World saved;
+World busyWorld, typicalWorld, gameOverWorld;
 
-void Save() {
-    std::memcpy(saved.bunnies, bunnies, sizeof bunnies);
-    std::memcpy(saved.parachutes, parachutes, sizeof parachutes);
-    saved.crate = crate;
-    saved.pickup = pickup;
+void Save(World& w) {
+    std::memcpy(w.bunnies, bunnies, sizeof bunnies);
+    std::memcpy(w.parachutes, parachutes, sizeof parachutes);
+    w.crate = crate;
+    w.pickup = pickup;
     for (int p = 0; p < kEffectPoolCount; ++p)
-        std::memcpy(saved.effects[p], allEffectPools[p]->records, sizeof saved.effects[p]);
-    std::memcpy(saved.particles, particles, sizeof particles);
-    saved.progress = progress;
+        std::memcpy(w.effects[p], allEffectPools[p]->records, sizeof w.effects[p]);
+    std::memcpy(w.particles, particles, sizeof particles);
+    w.progress = progress;
 }
 
-void Restore() {
-    std::memcpy(bunnies, saved.bunnies, sizeof bunnies);
-    std::memcpy(parachutes, saved.parachutes, sizeof parachutes);
-    crate = saved.crate;
-    pickup = saved.pickup;
+void Restore(const World& w) {
+    std::memcpy(bunnies, w.bunnies, sizeof bunnies);
+    std::memcpy(parachutes, w.parachutes, sizeof parachutes);
+    crate = w.crate;
+    pickup = w.pickup;
     for (int p = 0; p < kEffectPoolCount; ++p)
-        std::memcpy(allEffectPools[p]->records, saved.effects[p], sizeof saved.effects[p]);
-    std::memcpy(particles, saved.particles, sizeof particles);
-    progress = saved.progress;
+        std::memcpy(allEffectPools[p]->records, w.effects[p], sizeof w.effects[p]);
+    std::memcpy(particles, w.particles, sizeof particles);
+    progress = w.progress;
 }
 
 constexpr uint32_t kNow = 100000;
 
-// Ten hanging bunnies with their parachutes, the crate on its parachute, the
-// pickup, every effect record running and all 256 particles in flight.
-void BuildBusyWorld(GameState state) {
+struct Counts {
+    int bunnies, bunnyParachutes, crate, pickup, particles;
+    int effects[kEffectPoolCount];
+};
+
+// Bunnies spread over the sky with their parachutes, the crate on its
+// parachute, the pickup, the first records of each effect pool running and
+// particles in flight; nothing else.
+void BuildWorld(const Counts& n, GameState state, World& into) {
     plat::OverrideVirtualTick(kNow);
     for (int i = 0; i < kBunnySlots; ++i) {
         Bunny& b = bunnies[i];
-        b.active = 1;
+        b.active = i < n.bunnies;
         b.animSet = 0;
         b.fallSpeed = 1;
         b.x = 20 + i * 60;
         b.y = 40 + (i * 37) % 300;
         b.frame = i % 8;
         b.tickCount = 0;
-        parachutes[i + 1].active = 1;
-        parachutes[i + 1].x = b.x;
-        parachutes[i + 1].y = b.y - 31;
-        parachutes[i + 1].fallSpeed = 1;
+        Parachute& c = parachutes[i + 1];
+        c.active = i < n.bunnies && i < n.bunnyParachutes;
+        c.x = b.x;
+        c.y = b.y - 31;
+        c.fallSpeed = 1;
     }
-    crate.active = 1;
+    crate.active = n.crate;
     crate.x = 300;
     crate.y = 120;
     crate.fallSpeed = 1;
-    parachutes[0] = {1, 300, 88, 1, parachutes[0].picture};
-    pickup.active = 1;
+    parachutes[0].active = n.crate;
+    parachutes[0].x = 300;
+    parachutes[0].y = 88;
+    parachutes[0].fallSpeed = 1;
+    pickup.active = n.pickup;
     pickup.kind = 1;
     pickup.x = 420;
     pickup.y = 200;
@@ -89,7 +103,7 @@ void BuildBusyWorld(GameState state) {
         EffectPool& pool = *allEffectPools[p];
         for (int r = 0; r < pool.slotCount; ++r) {
             AnimSprite& a = pool.records[r];
-            a.active = 1;
+            a.active = r < n.effects[p];
             a.x = 10 + (p * 53 + r * 61) % 500;
             a.y = 30 + (p * 31 + r * 43) % 330;
             a.frame = 0;
@@ -99,7 +113,7 @@ void BuildBusyWorld(GameState state) {
     }
     for (int i = 0; i < kParticleSlots; ++i) {
         Particle& q = particles[i];
-        q.active = 1;
+        q.active = i < n.particles;
         q.x = 40.0f + float((i * 13) % 560);
         q.y = 40.0f + float((i * 29) % 380);
         q.vx = float(i % 7) - 3.0f;
@@ -113,101 +127,168 @@ void BuildBusyWorld(GameState state) {
     progress.pickupAge = 25;
     progress.gameOverTime = kNow - 9000;  // every statistics line is up
     progress.gameOverSongStarted = 1;
-    Save();
+    Save(into);
 }
 
-void BM_ScreenCopy(benchmark::State& state) {
-    static std::vector<uint16_t> from(640 * 480, 0x1234), to(640 * 480);
-    for (auto _ : state) {
-        std::memcpy(to.data(), from.data(), from.size() * sizeof(uint16_t));
-        benchmark::DoNotOptimize(to.data());
-        benchmark::ClobberMemory();
+Counts BusyCounts() {
+    Counts n{kBunnySlots, kBunnySlots, 1, 1, kParticleSlots, {}};
+    for (int p = 0; p < kEffectPoolCount; ++p) n.effects[p] = allEffectPools[p]->slotCount;
+    return n;
+}
+
+int Round(double v, int most) {
+    const int r = int(std::lround(v));
+    return r < 0 ? 0 : (r > most ? most : r);
+}
+
+Counts TypicalCounts(const WorldLoad& load) {
+    Counts n{Round(load.bunnies, kBunnySlots), Round(load.bunnyParachutes, kBunnySlots), Round(load.crate, 1),
+             Round(load.pickup, 1), Round(load.particles, kParticleSlots), {}};
+    for (int p = 0; p < kEffectPoolCount; ++p) n.effects[p] = Round(load.effects[p], allEffectPools[p]->slotCount);
+    return n;
+}
+
+std::vector<uint16_t> copyFrom(640 * 480, 0x1234), copyTo(640 * 480);
+
+void ScreenCopy() {
+    std::memcpy(copyTo.data(), copyFrom.data(), copyFrom.size() * sizeof(uint16_t));
+    asm volatile("" : : "r"(copyTo.data()) : "memory");
+}
+
+// Larger than any last-level cache here: touching it leaves none of the
+// game's pictures, back buffer or records cached.
+std::vector<uint8_t> evictBuffer(48u << 20);
+
+void Evict() {
+    for (size_t i = 0; i < evictBuffer.size(); i += 64) evictBuffer[i] = uint8_t(evictBuffer[i] + 1);
+    asm volatile("" : : "r"(evictBuffer.data()) : "memory");
+}
+
+struct Case {
+    Case(const char* k, const char* l, std::function<void()> f) : key(k), label(l), frame(std::move(f)) {}
+    const char* key;  // figure key prefix
+    const char* label;
+    std::function<void()> frame;
+    long batch = 0;  // warm iterations per round, so that a round takes about 4 ms
+    std::vector<double> warm, cold;  // ns per frame, one per round
+};
+
+double Ns(Clock::time_point a, Clock::time_point b) {
+    return double(std::chrono::duration_cast<std::chrono::nanoseconds>(b - a).count());
+}
+
+void Calibrate(Case& c) {
+    for (int i = 0; i < 20; ++i) c.frame();
+    long n = 0;
+    const auto start = Clock::now();
+    while (Ns(start, Clock::now()) < 4e6) {
+        c.frame();
+        ++n;
     }
+    c.batch = n < 5 ? 5 : n;
 }
 
-void BM_TitleFrame(benchmark::State& state) {
-    if (!StartBenchGame()) return state.SkipWithError("the game did not start");
-    plat::OverrideVirtualTick(kNow);
-    progress.state = Title;
-    for (auto _ : state) RunTitleFrame();
+void RunWarm(Case& c) {
+    c.frame();  // whatever the previous case left in the caches is this one's again
+    const auto start = Clock::now();
+    for (long i = 0; i < c.batch; ++i) c.frame();
+    c.warm.push_back(Ns(start, Clock::now()) / double(c.batch));
 }
 
-void BM_BusyPlayingFrame(benchmark::State& state) {
-    if (!StartBenchGame()) return state.SkipWithError("the game did not start");
-    BuildBusyWorld(Playing);
-    for (auto _ : state) {
-        Restore();
-        RunPlayingFrame();
+void RunCold(Case& c) {
+    constexpr int kColdFrames = 8;
+    double total = 0;
+    for (int i = 0; i < kColdFrames; ++i) {
+        Evict();
+        const auto start = Clock::now();
+        c.frame();
+        total += Ns(start, Clock::now());
     }
-    progress.state = Title;
+    c.cold.push_back(total / kColdFrames);
 }
 
-// The busy Playing frame with the keyed blits and the fill forced onto one path.
-void BM_BusyPlayingFrameOn(benchmark::State& state, plat::PixelPath path) {
-    if (!StartBenchGame()) return state.SkipWithError("the game did not start");
-    if (!plat::SetPixelPath(path)) return state.SkipWithError("the processor lacks this path");
-    BuildBusyWorld(Playing);
-    for (auto _ : state) {
-        Restore();
-        RunPlayingFrame();
-    }
-    plat::SetPixelPath(plat::FastestPixelPath());
-    progress.state = Title;
-}
-
-// Only the keyed blits of that frame: every sprite, effect and HUD text of the
-// busy world, drawn over the background, on one path.
-void BM_BusySpritesOn(benchmark::State& state, plat::PixelPath path) {
-    if (!StartBenchGame()) return state.SkipWithError("the game did not start");
-    if (!plat::SetPixelPath(path)) return state.SkipWithError("the processor lacks this path");
-    BuildBusyWorld(Playing);
-    DrawBackground();
-    for (auto _ : state) {
-        DrawBunnies();
-        DrawBunnyParachutes();
-        DrawCrateParachute();
-        for (EffectPool* pool : allEffectPools) DrawEffectPool(*pool);
-        DrawCrate();
-        DrawPickup();
-        DrawHud();
-    }
-    plat::SetPixelPath(plat::FastestPixelPath());
-    progress.state = Title;
-}
-
-void BM_GameOverFrame(benchmark::State& state) {
-    if (!StartBenchGame()) return state.SkipWithError("the game did not start");
-    BuildBusyWorld(GameOver);
-    for (auto _ : state) {
-        Restore();
-        RunGameOverFrame();
-    }
-    progress.state = Title;
-}
-
-// The pieces of a frame, to see where its time goes.
-void BM_Piece(benchmark::State& state, void (*piece)()) {
-    if (!StartBenchGame()) return state.SkipWithError("the game did not start");
-    for (auto _ : state) piece();
-}
-
-void TitleText() {
-    for (const TitleLine& line : titleLines) DrawFontText(line.text, line.x, line.y, line.length);
+std::vector<double> Ratios(const std::vector<double>& a, const std::vector<double>& b) {
+    std::vector<double> r;
+    for (size_t i = 0; i < a.size() && i < b.size(); ++i) r.push_back(b[i] > 0 ? a[i] / b[i] : NAN);
+    return r;
 }
 
 }  // namespace
 
-BENCHMARK_CAPTURE(BM_Piece, fill, FillBackBuffer);
-BENCHMARK_CAPTURE(BM_Piece, background, DrawBackground);
-BENCHMARK_CAPTURE(BM_Piece, title_picture, DrawTitlePicture);
-BENCHMARK_CAPTURE(BM_Piece, title_text, TitleText);
-BENCHMARK(BM_ScreenCopy);
-BENCHMARK(BM_TitleFrame);
-BENCHMARK(BM_BusyPlayingFrame);
-BENCHMARK(BM_GameOverFrame);
-BENCHMARK_CAPTURE(BM_BusyPlayingFrameOn, avx2, plat::PixelPath::kAvx2);
-BENCHMARK_CAPTURE(BM_BusyPlayingFrameOn, sse2, plat::PixelPath::kSse2);
-BENCHMARK_CAPTURE(BM_BusyPlayingFrameOn, plain, plat::PixelPath::kPlain);
-BENCHMARK_CAPTURE(BM_BusySpritesOn, avx2, plat::PixelPath::kAvx2);
-BENCHMARK_CAPTURE(BM_BusySpritesOn, sse2, plat::PixelPath::kSse2);
-BENCHMARK_CAPTURE(BM_BusySpritesOn, plain, plat::PixelPath::kPlain);
+double WorldLoad::Effects() const {
+    double sum = 0;
+    for (double e : effects) sum += e;
+    return sum;
+}
+
+void MeasureFrames(Report& report, const WorldLoad& typical, int repetitions) {
+    report.Section("frames, in-process, headless (us per frame; ratio = frame / screen copy)");
+    if (!StartBenchGame()) {
+        report.Missing("typical_frame_ratio", "typical Playing frame, warm", "copies", "the game did not start")
+            .target = Target{true, false, 0.6, {}};
+        return;
+    }
+    BuildWorld(BusyCounts(), Playing, busyWorld);
+    BuildWorld(TypicalCounts(typical), Playing, typicalWorld);
+    BuildWorld(BusyCounts(), GameOver, gameOverWorld);
+    progress.state = Title;
+
+    std::vector<Case> cases;
+    cases.push_back({"screen_copy", "screen copy (memcpy 640x480x16)", ScreenCopy});
+    cases.push_back({"background_copy", "background copy (the game's own)", DrawBackground});
+    cases.push_back({"title_frame", "title frame", [] {
+                         progress.state = Title;
+                         RunTitleFrame();
+                     }});
+    cases.push_back({"busy_frame", "busy Playing frame", [] {
+                         Restore(busyWorld);
+                         RunPlayingFrame();
+                     }});
+    cases.push_back({"typical_frame", "typical Playing frame", [] {
+                         Restore(typicalWorld);
+                         RunPlayingFrame();
+                     }});
+    cases.push_back({"gameover_frame", "GameOver frame", [] {
+                         Restore(gameOverWorld);
+                         RunGameOverFrame();
+                     }});
+    for (Case& c : cases) Calibrate(c);
+    for (int r = 0; r < repetitions; ++r) {
+        for (Case& c : cases) RunWarm(c);
+        for (Case& c : cases) RunCold(c);
+    }
+    progress.state = Title;
+
+    const Case& copy = cases[0];
+    const double copyWarm = Summarize(copy.warm).median, copyCold = Summarize(copy.cold).median;
+    auto us = [](std::vector<double> v) {
+        for (double& x : v) x /= 1000.0;
+        return Summarize(v);
+    };
+    for (const Case& c : cases) {
+        const std::string key = c.key;
+        report.Add(key + "_warm_us", std::string(c.label) + ", warm", "us", us(c.warm));
+        report.Add(key + "_cold_us", std::string(c.label) + ", cold", "us", us(c.cold));
+    }
+    report.Section("ratios: median frame / median screen copy of the same rounds (spread: per round)");
+    const Target targets[] = {{}, {}, {true, false, 1.0, {}}, {true, false, 1.5, {}}, {true, false, 0.6, {}}, {}};
+    for (size_t i = 1; i < cases.size(); ++i) {
+        const Case& c = cases[i];
+        const std::string key = c.key;
+        Spread warm = Summarize(Ratios(c.warm, copy.warm));
+        warm.median = copyWarm > 0 ? Summarize(c.warm).median / copyWarm : NAN;
+        Figure& f = report.Add(key + "_ratio", std::string(c.label) + ", warm", "copies", warm);
+        f.target = targets[i];
+        Spread cold = Summarize(Ratios(c.cold, copy.cold));
+        cold.median = copyCold > 0 ? Summarize(c.cold).median / copyCold : NAN;
+        report.Add(key + "_cold_ratio", std::string(c.label) + ", cold / cold copy", "copies", cold);
+    }
+    // The same frames against the game's own background copy.
+    const double background = Summarize(cases[1].warm).median;
+    for (size_t i = 2; i < cases.size(); ++i) {
+        Spread s = Summarize(Ratios(cases[i].warm, cases[1].warm));
+        s.median = background > 0 ? Summarize(cases[i].warm).median / background : NAN;
+        report.Add(std::string(cases[i].key) + "_background_ratio",
+                   std::string(cases[i].label) + ", warm / background copy", "bgcopies", s);
+    }
+}
