@@ -117,6 +117,8 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
+    // The frames run in the data copy's folder.
+    jsonPath = fs::absolute(jsonPath).string();
     const double loadBefore = LoadAverage();
     const std::time_t now = std::time(nullptr);
     char started[32];

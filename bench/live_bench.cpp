@@ -13,6 +13,7 @@
 #include <fstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "app/app.h"
@@ -144,33 +145,55 @@ void MeasureWindowed(Report& report, const std::string& display, int repetitions
     fs::remove(log);
     const pid_t pid = StartLive({LOPSTRIKE_BIN, "--windowed", "--autoplay"}, dir, env);
     Sleep(3);  // past start-up and the first frames
-    const long hz = sysconf(_SC_CLK_TCK);
-    const long p0 = CpuTicks(pid, 0), m0 = CpuTicks(pid, pid);
-    const double t0 = double(BenchClock::now().time_since_epoch().count());
-    Sleep(seconds);
-    const long p1 = CpuTicks(pid, 0), m1 = CpuTicks(pid, pid);
-    const double t1 = double(BenchClock::now().time_since_epoch().count());
+    // One sample a second: the figure is the whole span's, the spread the seconds'.
+    const double hz = double(sysconf(_SC_CLK_TCK));
+    std::vector<long> process{CpuTicks(pid, 0)}, mainThread{CpuTicks(pid, pid)};
+    std::vector<double> at{double(BenchClock::now().time_since_epoch().count())};
+    for (int s = 0; s < seconds; ++s) {
+        Sleep(1);
+        process.push_back(CpuTicks(pid, 0));
+        mainThread.push_back(CpuTicks(pid, pid));
+        at.push_back(double(BenchClock::now().time_since_epoch().count()));
+    }
     EndChild(pid);
-    std::vector<double> starts;
-    for (double s : FrameStarts(log))
-        if (s >= t0 && s <= t1) starts.push_back(s);
+    const std::vector<double> starts = FrameStarts(log);
     const std::string what = "windowed autoplay, " + std::to_string(seconds) + " s";
-    if (starts.size() < 2 || p0 < 0 || p1 < 0) {
+    auto in = [&](double from, double to) {
+        std::vector<double> v;
+        for (double s : starts)
+            if (s >= from && s < to) v.push_back(s);
+        return v;
+    };
+    const std::vector<double> span = in(at.front(), at.back());
+    if (span.size() < 2 || process.front() < 0 || process.back() < 0) {
         report.Missing("windowed_fps", what + ": mean fps", "fps", "the game did not run");
         return;
     }
+    std::vector<double> fps, processPct, mainPct;
+    for (size_t i = 1; i < at.size(); ++i) {
+        const double secs = (at[i] - at[i - 1]) / 1e9;
+        fps.push_back(double(in(at[i - 1], at[i]).size()) / secs);
+        processPct.push_back(100.0 * double(process[i] - process[i - 1]) / (hz * secs));
+        mainPct.push_back(100.0 * double(mainThread[i] - mainThread[i - 1]) / (hz * secs));
+    }
+    auto whole = [&](std::vector<double> perSecond, double value) {
+        Spread s = Summarize(std::move(perSecond));
+        s.median = value;
+        return s;
+    };
     std::vector<double> intervals;
-    for (size_t i = 1; i < starts.size(); ++i) intervals.push_back((starts[i] - starts[i - 1]) / 1e6);
-    const double span = (starts.back() - starts.front()) / 1e9;
-    report.AddValue("windowed_fps", what + ": mean fps", "fps", double(intervals.size()) / span);
+    for (size_t i = 1; i < span.size(); ++i) intervals.push_back((span[i] - span[i - 1]) / 1e6);
+    const double spanSeconds = (at.back() - at.front()) / 1e9;
+    report.Add("windowed_fps", what + ": mean fps (spread: each second)", "fps",
+               whole(fps, double(intervals.size()) / ((span.back() - span.front()) / 1e9)));
     report.AddValue("windowed_interval_p1_ms", "  frame interval, 1st percentile", "ms", Percentile(intervals, 0.01));
     report.AddValue("windowed_interval_median_ms", "  frame interval, median", "ms", Percentile(intervals, 0.5));
     report.AddValue("windowed_interval_p99_ms", "  frame interval, 99th percentile", "ms",
                     Percentile(intervals, 0.99));
-    report.AddValue("windowed_cpu_process_pct", "  CPU, whole process (% of a core)", "%",
-                    100.0 * double(p1 - p0) / (double(hz) * seconds));
-    report.AddValue("windowed_cpu_main_thread_pct", "  CPU, main thread (% of a core)", "%",
-                    100.0 * double(m1 - m0) / (double(hz) * seconds));
+    report.Add("windowed_cpu_process_pct", "  CPU, whole process (% of a core)", "%",
+               whole(processPct, 100.0 * double(process.back() - process.front()) / (hz * spanSeconds)));
+    report.Add("windowed_cpu_main_thread_pct", "  CPU, main thread (% of a core)", "%",
+               whole(mainPct, 100.0 * double(mainThread.back() - mainThread.front()) / (hz * spanSeconds)));
 }
 
 }  // namespace

@@ -97,7 +97,8 @@ void MeasureHeadlessRuns(Report& report, int repetitions, long longFrames) {
         longUs.push_back(a.usPerFrame);
         if (a.peakKb > longPeakKb) longPeakKb = a.peakKb;
     }
-    const std::string n = std::to_string(longFrames);
+    std::string n = std::to_string(longFrames);
+    for (int at = int(n.size()) - 3; at > 0; at -= 3) n.insert(size_t(at), ",");
     const Spread longCost = Summarize(longUs);
     report.Add("long_run_us_per_frame", "  cost per frame, " + n + " frames", "us", longCost);
     Figure& growth = longCost.count && shortCost.count
