@@ -35,7 +35,17 @@ struct World {
     GameProgress progress;
 };
 
-World busyWorld, typicalWorld, gameOverWorld;
+// Each world in a few variants, everything moved a little and a frame on
+// from the last, drawn in turn: in the game no two Playing frames are alike,
+// so a frame that only redraws what changed must not gain here either.
+constexpr int kVariants = 8;
+World busyWorld[kVariants], typicalWorld[kVariants], gameOverWorld[kVariants];
+int variant = 0;
+
+const World& Next(const World (&worlds)[kVariants]) {
+    variant = (variant + 1) % kVariants;
+    return worlds[variant];
+}
 
 void Save(World& w) {
     std::memcpy(w.bunnies, bunnies, sizeof bunnies);
@@ -69,16 +79,16 @@ struct Counts {
 // Bunnies spread over the sky with their parachutes, the crate on its
 // parachute, the pickup, the first records of each effect pool running and
 // particles in flight; nothing else.
-void BuildWorld(const Counts& n, GameState state, World& into) {
+void BuildWorld(const Counts& n, GameState state, int k, World& into) {
     plat::OverrideVirtualTick(kNow);
     for (int i = 0; i < kBunnySlots; ++i) {
         Bunny& b = bunnies[i];
         b.active = i < n.bunnies;
         b.animSet = 0;
         b.fallSpeed = 1;
-        b.x = 20 + i * 60;
-        b.y = 40 + (i * 37) % 300;
-        b.frame = i % 8;
+        b.x = 20 + i * 60 + 3 * k;
+        b.y = 40 + (i * 37) % 300 + 2 * k;
+        b.frame = (i + k) % 8;
         b.tickCount = 0;
         Parachute& c = parachutes[i + 1];
         c.active = i < n.bunnies && i < n.bunnyParachutes;
@@ -87,26 +97,26 @@ void BuildWorld(const Counts& n, GameState state, World& into) {
         c.fallSpeed = 1;
     }
     crate.active = n.crate;
-    crate.x = 300;
-    crate.y = 120;
+    crate.x = 300 + 2 * k;
+    crate.y = 120 + k;
     crate.fallSpeed = 1;
     parachutes[0].active = n.crate;
-    parachutes[0].x = 300;
-    parachutes[0].y = 88;
+    parachutes[0].x = crate.x;
+    parachutes[0].y = crate.y - 32;
     parachutes[0].fallSpeed = 1;
     pickup.active = n.pickup;
     pickup.kind = 1;
     pickup.x = 420;
-    pickup.y = 200;
+    pickup.y = 200 + 2 * k;
     pickup.fallSpeed = 2;
     for (int p = 0; p < kEffectPoolCount; ++p) {
         EffectPool& pool = *allEffectPools[p];
         for (int r = 0; r < pool.slotCount; ++r) {
             AnimSprite& a = pool.records[r];
             a.active = r < n.effects[p];
-            a.x = 10 + (p * 53 + r * 61) % 500;
-            a.y = 30 + (p * 31 + r * 43) % 330;
-            a.frame = 0;
+            a.x = 10 + (p * 53 + r * 61) % 500 + 4 * k;
+            a.y = 30 + (p * 31 + r * 43) % 330 + 3 * k;
+            a.frame = a.lastFrame > 0 ? k % (a.lastFrame + 1) : 0;
             a.tickCount = 0;
             a.fallSpeed = pool.falls ? 2 : 0;
         }
@@ -114,8 +124,8 @@ void BuildWorld(const Counts& n, GameState state, World& into) {
     for (int i = 0; i < kParticleSlots; ++i) {
         Particle& q = particles[i];
         q.active = i < n.particles;
-        q.x = 40.0f + float((i * 13) % 560);
-        q.y = 40.0f + float((i * 29) % 380);
+        q.x = 40.0f + float((i * 13) % 560 + 3 * k);
+        q.y = 40.0f + float((i * 29) % 380 + 5 * k);
         q.vx = float(i % 7) - 3.0f;
         q.vy = float(i % 5) - 2.0f;
         q.colorIndex = i % 4;
@@ -228,9 +238,11 @@ void MeasureFrames(Report& report, const WorldLoad& typical, int repetitions) {
             .target = Target{true, false, 0.6, {}};
         return;
     }
-    BuildWorld(BusyCounts(), Playing, busyWorld);
-    BuildWorld(TypicalCounts(typical), Playing, typicalWorld);
-    BuildWorld(BusyCounts(), GameOver, gameOverWorld);
+    for (int k = 0; k < kVariants; ++k) {
+        BuildWorld(BusyCounts(), Playing, k, busyWorld[k]);
+        BuildWorld(TypicalCounts(typical), Playing, k, typicalWorld[k]);
+        BuildWorld(BusyCounts(), GameOver, k, gameOverWorld[k]);
+    }
     progress.state = Title;
 
     std::vector<Case> cases;
@@ -241,15 +253,15 @@ void MeasureFrames(Report& report, const WorldLoad& typical, int repetitions) {
                          RunTitleFrame();
                      }});
     cases.push_back({"busy_frame", "busy Playing frame", [] {
-                         Restore(busyWorld);
+                         Restore(Next(busyWorld));
                          RunPlayingFrame();
                      }});
     cases.push_back({"typical_frame", "typical Playing frame", [] {
-                         Restore(typicalWorld);
+                         Restore(Next(typicalWorld));
                          RunPlayingFrame();
                      }});
     cases.push_back({"gameover_frame", "GameOver frame", [] {
-                         Restore(gameOverWorld);
+                         Restore(Next(gameOverWorld));
                          RunGameOverFrame();
                      }});
     for (Case& c : cases) Calibrate(c);

@@ -92,7 +92,7 @@ std::string ShimPreload() { return std::string("LD_PRELOAD=") + FRAME_TIMING_SHI
 
 void MeasurePresent(Report& report, const char* self, int width, int height, int rounds) {
     const std::string size = std::to_string(width) + "x" + std::to_string(height);
-    const std::string key = "present_" + size + "_us", label = "present a frame, " + size + " window";
+    const std::string key = "present_" + size + "_us", label = "present a whole new frame, " + size + " window";
     Xvfb x(width, height);
     if (x.display.empty()) {
         report.Missing(key, label, "us", "Xvfb did not start");
@@ -237,11 +237,14 @@ int RunPresentRounds(const char* outPath, int rounds) {
         }
         double total = 0;
         for (int i = 0; i < kPresents; ++i) {
-            // A frame that differs from the last, or nothing would be presented.
+            // Every pixel differs from the last frame's: the whole frame is shown.
             uint16_t* pixels = nullptr;
             int32_t pitch = 0;
             if (LockBackBuffer(&pixels, &pitch)) {
-                pixels[0] = uint16_t(pixels[0] ^ 0xFFFF);
+                for (int y = 0; y < 480; ++y) {
+                    uint16_t* row = pixels + y * (pitch / 2);
+                    for (int x = 0; x < 640; ++x) row[x] = uint16_t(row[x] ^ 0xFFFF);
+                }
                 UnlockBackBuffer();
             }
             const auto start = BenchClock::now();
