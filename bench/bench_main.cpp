@@ -35,15 +35,15 @@ double LoadAverage() {
     return load;
 }
 
-bool ReadJson(const char* path, nlohmann::json* out) {
+bool ReadJson(const char* path, nlohmann::ordered_json* out) {
     std::ifstream in(path);
     if (!in) return false;
-    *out = nlohmann::json::parse(in, nullptr, false);
+    *out = nlohmann::ordered_json::parse(in, nullptr, false);
     return !out->is_discarded();
 }
 
 int Compare(const char* oldPath, const char* newPath) {
-    nlohmann::json before, after;
+    nlohmann::ordered_json before, after;
     if (!ReadJson(oldPath, &before) || !ReadJson(newPath, &after)) {
         std::fprintf(stderr, "lopstrike_bench: cannot read %s or %s as JSON\n", oldPath, newPath);
         return 2;
@@ -149,7 +149,7 @@ int main(int argc, char** argv) {
     const bool met = report.AllTargetsMet();
     std::printf("\ntargets: %s\n", met ? "all met" : "some MISSED (see FAIL above)");
 
-    const nlohmann::json meta = {{"started", started},
+    const nlohmann::ordered_json meta = {{"started", started},
                                  {"host", host.nodename},
                                  {"processors", sysconf(_SC_NPROCESSORS_ONLN)},
                                  {"loadBefore", loadBefore},

@@ -111,10 +111,10 @@ std::string Report::Table() const {
     return out;
 }
 
-nlohmann::json Report::Json(const nlohmann::json& meta) const {
-    nlohmann::json out = nlohmann::json::object();
-    nlohmann::json spreads = nlohmann::json::object(), targets = nlohmann::json::object(),
-                   units = nlohmann::json::object();
+nlohmann::ordered_json Report::Json(const nlohmann::ordered_json& meta) const {
+    nlohmann::ordered_json out = nlohmann::ordered_json::object();
+    nlohmann::ordered_json spreads = nlohmann::ordered_json::object();
+    nlohmann::ordered_json targets = nlohmann::ordered_json::object(), units = nlohmann::ordered_json::object();
     for (const Figure& f : figures) {
         units[f.key] = f.unit;
         if (f.spread.count > 0) {
@@ -134,11 +134,11 @@ nlohmann::json Report::Json(const nlohmann::json& meta) const {
     return out;
 }
 
-std::string CompareTable(const nlohmann::json& before, const nlohmann::json& after) {
+std::string CompareTable(const nlohmann::ordered_json& before, const nlohmann::ordered_json& after) {
     // The figures in the order the newer run has them, then any only the older has.
     std::vector<std::string> keys;
     std::set<std::string> seen;
-    for (const nlohmann::json* run : {&after, &before}) {
+    for (const nlohmann::ordered_json* run : {&after, &before}) {
         if (!run->is_object()) continue;
         for (auto it = run->begin(); it != run->end(); ++it) {
             if (!(it->is_number() || it->is_null()) || seen.count(it.key())) continue;
@@ -146,7 +146,7 @@ std::string CompareTable(const nlohmann::json& before, const nlohmann::json& aft
             keys.push_back(it.key());
         }
     }
-    auto value = [](const nlohmann::json& run, const std::string& key, double* v) {
+    auto value = [](const nlohmann::ordered_json& run, const std::string& key, double* v) {
         if (!run.is_object() || !run.contains(key) || !run[key].is_number()) return false;
         *v = run[key].get<double>();
         return true;

@@ -52,7 +52,7 @@ public:
     std::string Table() const;
     // Every figure's median as a number under its key, its spread under
     // "spread", the targets under "targets" and `meta` as given.
-    nlohmann::json Json(const nlohmann::json& meta) const;
+    nlohmann::ordered_json Json(const nlohmann::ordered_json& meta) const;
 
 private:
     struct Row {
@@ -66,4 +66,4 @@ private:
 
 // Two runs' JSON side by side: every numeric figure of either, with
 // new/old. Unknown or missing figures are shown as "-".
-std::string CompareTable(const nlohmann::json& before, const nlohmann::json& after);
+std::string CompareTable(const nlohmann::ordered_json& before, const nlohmann::ordered_json& after);

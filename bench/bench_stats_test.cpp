@@ -76,9 +76,9 @@ TEST(BenchReport, JsonHoldsMediansSpreadsTargetsAndNullForUnmeasured) {
     Report report;
     report.Add("busy_frame_ratio", "busy", "copies", Summarize({2, 1, 3})).target = Target{true, false, 1.5, {}};
     report.Missing("windowed_fps", "windowed", "fps", "no X server");
-    const nlohmann::json j = report.Json({{"host", "here"}});
+    const nlohmann::ordered_json j = report.Json({{"host", "here"}});
     // Round-trips through text as a comparison reads it.
-    const nlohmann::json back = nlohmann::json::parse(j.dump());
+    const nlohmann::ordered_json back = nlohmann::ordered_json::parse(j.dump());
     EXPECT_DOUBLE_EQ(back["busy_frame_ratio"].get<double>(), 2);
     EXPECT_DOUBLE_EQ(back["spread"]["busy_frame_ratio"]["min"].get<double>(), 1);
     EXPECT_DOUBLE_EQ(back["spread"]["busy_frame_ratio"]["max"].get<double>(), 3);
@@ -101,9 +101,9 @@ std::string LineOf(const std::string& table, const std::string& key) {
 }  // namespace
 
 TEST(BenchCompare, EachFigureBesideItsOldValueWithTheRatio) {
-    const nlohmann::json before = {{"autoplay_fps", 20000}, {"busy_frame_ratio", 2.0}, {"gone", 5},
+    const nlohmann::ordered_json before = {{"autoplay_fps", 20000}, {"busy_frame_ratio", 2.0}, {"gone", 5},
                                    {"spread", {{"autoplay_fps", {{"min", 1}}}}}, {"meta", {{"host", "a"}}}};
-    const nlohmann::json after = {{"autoplay_fps", 60000}, {"busy_frame_ratio", 1.0}, {"new_figure", 7},
+    const nlohmann::ordered_json after = {{"autoplay_fps", 60000}, {"busy_frame_ratio", 1.0}, {"new_figure", 7},
                                   {"windowed_fps", nullptr}, {"units", {{"autoplay_fps", "fps"}}}};
     const std::string table = CompareTable(before, after);
     const std::string fps = LineOf(table, "autoplay_fps");
@@ -118,6 +118,13 @@ TEST(BenchCompare, EachFigureBesideItsOldValueWithTheRatio) {
         std::string name, was, now, ratio;
         ASSERT_TRUE(words >> name >> was >> now >> ratio) << key << "\n" << table;
         EXPECT_EQ(ratio, "-") << key;
+    }
+    // In the newer run's order, then what only the older run had.
+    size_t last = 0;
+    for (const char* key : {"autoplay_fps", "busy_frame_ratio", "new_figure", "windowed_fps", "gone"}) {
+        const size_t at = table.find("\n" + std::string(key) + " ");
+        EXPECT_GT(at, last) << key << "\n" << table;
+        last = at;
     }
     // The nested objects are not figures.
     for (const char* key : {"spread", "meta", "units"}) EXPECT_TRUE(LineOf(table, key).empty()) << key;
