@@ -85,7 +85,7 @@ std::string Format(const char* pattern, const std::string& a, const std::string&
 }  // namespace
 
 std::string Report::Table() const {
-    const char* pattern = "%-54s %10s %-8s %-20s %-10s %s\n";
+    const char* pattern = "%-58s %10s %-8s %-20s %-10s %s\n";
     std::string out = Format(pattern, "measure", "median", "unit", "spread (min..max)", "target", "verdict");
     for (const Row& row : rows) {
         if (row.section) {

@@ -18,6 +18,7 @@
 #include "game/particles.h"
 #include "game/states.h"
 #include "graphics/display.h"
+#include "platform/blit.h"
 #include "platform/headless.h"
 
 namespace {
@@ -264,6 +265,22 @@ void MeasureFrames(Report& report, const WorldLoad& typical, int repetitions) {
                          Restore(Next(gameOverWorld));
                          RunGameOverFrame();
                      }});
+    // The busy frame with its keyed blits and fills on each path the processor has.
+    struct Path {
+        plat::PixelPath path;
+        const char* key;
+        const char* label;
+    };
+    for (const Path& p : {Path{plat::PixelPath::kAvx2, "busy_frame_avx2", "busy Playing frame, AVX2 path"},
+                          Path{plat::PixelPath::kSse2, "busy_frame_sse2", "busy Playing frame, SSE2 path"},
+                          Path{plat::PixelPath::kPlain, "busy_frame_plain", "busy Playing frame, plain path"}})
+        if (plat::HasPixelPath(p.path))
+            cases.push_back({p.key, p.label, [path = p.path] {
+                                 plat::SetPixelPath(path);
+                                 Restore(Next(busyWorld));
+                                 RunPlayingFrame();
+                                 plat::SetPixelPath(plat::FastestPixelPath());
+                             }});
     for (Case& c : cases) Calibrate(c);
     for (int r = 0; r < repetitions; ++r) {
         for (Case& c : cases) RunWarm(c);
@@ -283,7 +300,10 @@ void MeasureFrames(Report& report, const WorldLoad& typical, int repetitions) {
         report.Add(key + "_cold_us", std::string(c.label) + ", cold", "us", us(c.cold));
     }
     report.Section("ratios: median frame / median screen copy of the same rounds (spread: per round)");
-    const Target targets[] = {{}, {}, {true, false, 1.0, {}}, {true, false, 1.5, {}}, {true, false, 0.6, {}}, {}};
+    std::vector<Target> targets(cases.size());
+    targets[2] = {true, false, 1.0, {}};  // title
+    targets[3] = {true, false, 1.5, {}};  // busy
+    targets[4] = {true, false, 0.6, {}};  // typical
     for (size_t i = 1; i < cases.size(); ++i) {
         const Case& c = cases[i];
         const std::string key = c.key;
