@@ -3,10 +3,14 @@
 // the game's own background copy. Every case is measured in every round, the
 // rounds interleave the cases, so a machine that slows down for a while slows
 // the baselines as much as the frames.
+#include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <functional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -152,10 +156,29 @@ int Round(double v, int most) {
     return r < 0 ? 0 : (r > most ? most : r);
 }
 
+// The mean load of an autoplay game's Playing frames (MeasureTypicalLoad:
+// seed 1, 60,000 frames, every 20th sampled), each count rounded; today
+// about 10 bunnies on parachutes, 9 effects, 190 particles, no crate and no
+// pickup (each is up in about a tenth of the frames). The effects are shared
+// out among the pools by their means, largest remainder first, so that their
+// total is the rounded mean total.
 Counts TypicalCounts(const WorldLoad& load) {
     Counts n{Round(load.bunnies, kBunnySlots), Round(load.bunnyParachutes, kBunnySlots), Round(load.crate, 1),
              Round(load.pickup, 1), Round(load.particles, kParticleSlots), {}};
-    for (int p = 0; p < kEffectPoolCount; ++p) n.effects[p] = Round(load.effects[p], allEffectPools[p]->slotCount);
+    int total = 0;
+    for (int p = 0; p < kEffectPoolCount; ++p) {
+        n.effects[p] = std::min(int(load.effects[p]), allEffectPools[p]->slotCount);
+        total += n.effects[p];
+    }
+    for (int left = int(std::lround(load.Effects())) - total; left > 0; --left) {
+        int best = -1;
+        for (int p = 0; p < kEffectPoolCount; ++p)
+            if (n.effects[p] < allEffectPools[p]->slotCount &&
+                (best < 0 || load.effects[p] - n.effects[p] > load.effects[best] - n.effects[best]))
+                best = p;
+        if (best < 0) break;
+        ++n.effects[best];
+    }
     return n;
 }
 
@@ -166,9 +189,25 @@ void ScreenCopy() {
     asm volatile("" : : "r"(copyTo.data()) : "memory");
 }
 
-// Larger than any last-level cache here: touching it leaves none of the
-// game's pictures, back buffer or records cached.
-std::vector<uint8_t> evictBuffer(48u << 20);
+// The largest cache the processor says it has (0 when it does not say).
+size_t LargestCacheBytes() {
+    size_t largest = 0;
+    for (int i = 0; i < 8; ++i) {
+        std::ifstream in("/sys/devices/system/cpu/cpu0/cache/index" + std::to_string(i) + "/size");
+        size_t n = 0;
+        char unit = 0;
+        if (!(in >> n)) continue;
+        in >> unit;
+        if (unit == 'K') n <<= 10;
+        if (unit == 'M') n <<= 20;
+        largest = std::max(largest, n);
+    }
+    return largest;
+}
+
+// Half as large again as the last-level cache, and at least 48 MB: touching
+// it leaves none of the game's pictures, back buffer or records cached.
+std::vector<uint8_t> evictBuffer(std::max<size_t>(48u << 20, LargestCacheBytes() / 2 * 3));
 
 void Evict() {
     for (size_t i = 0; i < evictBuffer.size(); i += 64) evictBuffer[i] = uint8_t(evictBuffer[i] + 1);
@@ -207,7 +246,7 @@ void RunWarm(Case& c) {
 }
 
 void RunCold(Case& c) {
-    constexpr int kColdFrames = 8;
+    constexpr int kColdFrames = 4;
     double total = 0;
     for (int i = 0; i < kColdFrames; ++i) {
         Evict();
@@ -233,15 +272,28 @@ double WorldLoad::Effects() const {
 }
 
 void MeasureFrames(Report& report, const WorldLoad& typical, int repetitions) {
-    report.Section("frames, in-process, headless (us per frame; ratio = frame / screen copy)");
+    char section[160];
+    std::snprintf(section, sizeof section,
+                  "frames, in-process, headless (us per frame; cold: after touching %zu MB)", evictBuffer.size() >> 20);
     if (!StartBenchGame()) {
+        report.Section(section);
         report.Missing("typical_frame_ratio", "typical Playing frame, warm", "copies", "the game did not start")
             .target = Target{true, false, 0.6, {}};
         return;
     }
+    const Counts drawn = TypicalCounts(typical);
+    int effects = 0;
+    for (int e : drawn.effects) effects += e;
+    char line[200];
+    std::snprintf(line, sizeof line,
+                  "the typical frame, as drawn: %d bunnies, %d on parachutes, %d effects, %d particles, %s crate, %s pickup",
+                  drawn.bunnies, drawn.bunnyParachutes, effects, drawn.particles, drawn.crate ? "a" : "no",
+                  drawn.pickup ? "a" : "no");
+    report.Section(line);
+    report.Section(section);
     for (int k = 0; k < kVariants; ++k) {
         BuildWorld(BusyCounts(), Playing, k, busyWorld[k]);
-        BuildWorld(TypicalCounts(typical), Playing, k, typicalWorld[k]);
+        BuildWorld(drawn, Playing, k, typicalWorld[k]);
         BuildWorld(BusyCounts(), GameOver, k, gameOverWorld[k]);
     }
     progress.state = Title;
