@@ -107,6 +107,18 @@ void EndChild(pid_t pid) {
     waitpid(pid, nullptr, 0);
 }
 
+int WaitChild(pid_t pid, double seconds) {
+    if (pid <= 0) return -1;
+    const auto start = BenchClock::now();
+    int status = 0;
+    while (Since(start) < seconds) {
+        if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        usleep(10000);
+    }
+    EndChild(pid);
+    return -1;
+}
+
 long CpuTicks(pid_t pid, pid_t thread) {
     const std::string proc = "/proc/" + std::to_string(pid);
     std::ifstream in(thread > 0 ? proc + "/task/" + std::to_string(thread) + "/stat" : proc + "/stat");

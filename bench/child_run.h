@@ -27,6 +27,8 @@ pid_t StartLive(const std::vector<std::string>& argv, const std::string& dir,
                 const std::vector<std::string>& env);
 // Ends a child started here (by its id) and reaps it.
 void EndChild(pid_t pid);
+// Its exit code once it ends by itself within `seconds`; else it is ended and -1.
+int WaitChild(pid_t pid, double seconds);
 
 // CPU ticks (user + system) of a whole process (thread 0) or of one of its threads.
 long CpuTicks(pid_t pid, pid_t thread);

@@ -100,9 +100,7 @@ void MeasurePresent(Report& report, const char* self, int width, int height, int
     }
     const std::string out = BenchDataCopy() + "/present-" + size + ".txt";
     const pid_t pid = StartLive({self, "--present", out, std::to_string(rounds)}, "", LiveEnv(x.display));
-    int status = 0;
-    waitpid(pid, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    if (WaitChild(pid, 120) != 0) {
         report.Missing(key, label, "us", "the game could not present there");
         return;
     }
