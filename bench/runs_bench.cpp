@@ -73,30 +73,27 @@ void MeasureHeadlessRuns(Report& report, int repetitions, long longFrames) {
     }
     report.Add("startup_headless_ms", "start-up to the first frame, headless", "ms", Summarize(startMs));
 
+    // The long runs take as long as ten short ones each: one every third
+    // round, so that both see the same moments of a shared machine.
     constexpr long kShort = 20000;
-    std::vector<double> fps, shortUs;
-    long shortPeakKb = 0;
+    std::vector<double> fps, shortUs, shortPeakMb, longUs, longPeakMb;
     for (int i = 0; i < repetitions; ++i) {
         const Autoplay a = RunAutoplay(kShort);
-        if (!a.ok) continue;
-        fps.push_back(1e6 / a.usPerFrame);
-        shortUs.push_back(a.usPerFrame);
-        if (a.peakKb > shortPeakKb) shortPeakKb = a.peakKb;
+        if (a.ok) {
+            fps.push_back(1e6 / a.usPerFrame);
+            shortUs.push_back(a.usPerFrame);
+            if (a.peakKb > 0) shortPeakMb.push_back(double(a.peakKb) / 1024.0);
+        }
+        if (i % 3 != 0) continue;
+        const Autoplay b = RunAutoplay(longFrames);
+        if (!b.ok) continue;
+        longUs.push_back(b.usPerFrame);
+        if (b.peakKb > 0) longPeakMb.push_back(double(b.peakKb) / 1024.0);
     }
     report.Add("autoplay_fps", "autoplay frames per second (20,000 frames)", "fps", Summarize(fps)).target =
         Target{true, true, 60000, {}};
     const Spread shortCost = Summarize(shortUs);
     report.Add("autoplay_us_per_frame", "  cost per frame, 20,000 frames", "us", shortCost);
-
-    // Fewer rounds: each takes as long as ten short ones.
-    std::vector<double> longUs;
-    long longPeakKb = 0;
-    for (int i = 0; i < 2; ++i) {
-        const Autoplay a = RunAutoplay(longFrames);
-        if (!a.ok) continue;
-        longUs.push_back(a.usPerFrame);
-        if (a.peakKb > longPeakKb) longPeakKb = a.peakKb;
-    }
     std::string n = std::to_string(longFrames);
     for (int at = int(n.size()) - 3; at > 0; at -= 3) n.insert(size_t(at), ",");
     const Spread longCost = Summarize(longUs);
@@ -107,11 +104,12 @@ void MeasureHeadlessRuns(Report& report, int repetitions, long longFrames) {
                          : report.Missing("long_run_cost_growth", "  cost per frame, long / short run", "x",
                                           "a run failed");
     growth.target = Target{true, false, 1.10, "flat: within 10%"};
-    report.AddValue("short_run_peak_mb", "  peak memory, 20,000 frames", "MB", double(shortPeakKb) / 1024.0);
-    report.AddValue("long_run_peak_mb", "  peak memory, " + n + " frames", "MB", double(longPeakKb) / 1024.0);
-    Figure& memory = shortPeakKb && longPeakKb
+    const Spread shortPeak = Summarize(shortPeakMb), longPeak = Summarize(longPeakMb);
+    report.Add("short_run_peak_mb", "  peak memory, 20,000 frames", "MB", shortPeak);
+    report.Add("long_run_peak_mb", "  peak memory, " + n + " frames", "MB", longPeak);
+    Figure& memory = shortPeak.count && longPeak.count
                          ? report.AddValue("long_run_memory_growth_mb", "  peak memory, long - short run", "MB",
-                                           double(longPeakKb - shortPeakKb) / 1024.0)
+                                           longPeak.median - shortPeak.median)
                          : report.Missing("long_run_memory_growth_mb", "  peak memory, long - short run", "MB",
                                           "a run failed");
     memory.target = Target{true, false, 1.0, "flat: under 1 MB"};
