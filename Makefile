@@ -56,8 +56,10 @@ install: deps
 uninstall:
 	cmake -DPREFIX=$(PREFIX) -P cmake/Uninstall.cmake
 
+# The figures go to $(BUILD)/bench.json (or BENCH_JSON); COMPARE=old.json
+# prints them beside an earlier run's; BENCH_STRICT=1 fails on a missed target.
 bench: build
-	./tools/run-bench.sh $(BUILD)
+	BENCH_JSON="$(BENCH_JSON)" COMPARE="$(COMPARE)" BENCH_STRICT="$(BENCH_STRICT)" ./tools/run-bench.sh $(BUILD)
 
 # About a minute in real time: the replays play their sound into files.
 mix: build

@@ -1,22 +1,25 @@
-// Runs the frame benchmarks, then measures the whole program: start-up, and
-// a long headless autoplay run's peak memory and speed. Prints a short table.
-#include <benchmark/benchmark.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
+// `make bench`: the frames in-process, the program headless and live, one
+// table and the same figures as one JSON object.
+//   lopstrike_bench [--json PATH] [--frames-only]
+//   lopstrike_bench --compare OLD.json NEW.json
+//   lopstrike_bench --present OUT ROUNDS   (its own child, on an X server)
+#include <sys/utsname.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <chrono>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
-#include <map>
+#include <iostream>
 #include <string>
-#include <utility>
-#include <vector>
 
 #include "app/app.h"
 #include "bench/bench_game.h"
+#include "bench/bench_stats.h"
+#include "bench/live_bench.h"
+#include "bench/runs_bench.h"
 #include "platform/platform.h"
 #include "platform/window.h"
 
@@ -26,52 +29,38 @@ namespace {
 
 bool gameStarted = false, gameOk = false;
 
-// Keeps each benchmark's time per iteration in nanoseconds (the median when
-// it was repeated).
-class TableReporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> ns;
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& r : runs) {
-            if (r.error_occurred) continue;
-            if (r.run_type == Run::RT_Aggregate && r.aggregate_name != "median") continue;
-            ns[r.run_name.str()] = r.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(r.time_unit) * 1e9;
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
-struct ChildRun {
-    bool ok = false;
-    double seconds = 0;
-    long maxRssKb = 0;
-};
-
-// Runs the program on a script in the data copy; wall time and peak memory.
-ChildRun RunProgram(const std::string& script) {
-    const fs::path scriptPath = fs::path(BenchDataCopy()) / "bench-script.txt";
-    std::ofstream(scriptPath) << script;
-    ChildRun result;
-    const auto start = std::chrono::steady_clock::now();
-    pid_t pid = fork();
-    if (pid == 0) {
-        if (chdir(BenchDataCopy().c_str()) != 0) _exit(127);
-        if (!freopen("/dev/null", "w", stdout) || !freopen("/dev/null", "w", stderr)) _exit(127);
-        execl(LOPSTRIKE_BIN, LOPSTRIKE_BIN, "--headless", "--script", scriptPath.c_str(), "--dump",
-              "/dev/null", static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    if (pid < 0) return result;
-    int status = 0;
-    rusage usage{};
-    if (wait4(pid, &status, 0, &usage) != pid) return result;
-    result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    result.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    result.maxRssKb = usage.ru_maxrss;
-    return result;
+double LoadAverage() {
+    double load = -1;
+    std::ifstream("/proc/loadavg") >> load;
+    return load;
 }
 
-const char* Verdict(bool met) { return met ? "ok" : "MISSED"; }
+bool ReadJson(const char* path, nlohmann::ordered_json* out) {
+    std::ifstream in(path);
+    if (!in) return false;
+    *out = nlohmann::ordered_json::parse(in, nullptr, false);
+    return !out->is_discarded();
+}
+
+int Compare(const char* oldPath, const char* newPath) {
+    nlohmann::ordered_json before, after;
+    if (!ReadJson(oldPath, &before) || !ReadJson(newPath, &after)) {
+        std::fprintf(stderr, "lopstrike_bench: cannot read %s or %s as JSON\n", oldPath, newPath);
+        return 2;
+    }
+    std::fputs(CompareTable(before, after).c_str(), stdout);
+    return 0;
+}
+
+void AddLoad(Report& report, const WorldLoad& load) {
+    report.Section("the typical Playing frame's load: mean of a seed-1 autoplay game, 60,000 frames");
+    report.AddValue("typical_load_bunnies", "bunnies", "", load.bunnies);
+    report.AddValue("typical_load_bunny_parachutes", "bunny parachutes", "", load.bunnyParachutes);
+    report.AddValue("typical_load_effects", "effects", "", load.Effects());
+    report.AddValue("typical_load_particles", "particles", "", load.particles);
+    report.AddValue("typical_load_crate", "crate (share of frames)", "", load.crate);
+    report.AddValue("typical_load_pickup", "pickup (share of frames)", "", load.pickup);
+}
 
 }  // namespace
 
@@ -102,66 +91,77 @@ bool StartBenchGame() {
     return gameOk;
 }
 
-int main(int argc, char** argv) {
-    // --frames-only: just the in-process frames (for a profiler).
-    bool framesOnly = false;
-    for (int i = 1; i < argc; ++i)
-        if (std::string(argv[i]) == "--frames-only") {
-            framesOnly = true;
-            for (int j = i; j + 1 < argc; ++j) argv[j] = argv[j + 1];
-            --argc;
-            break;
-        }
-    benchmark::Initialize(&argc, argv);
-    TableReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+void StopBenchGame() {
     if (gameOk) GameShutdown();
-    if (framesOnly) return 0;
+    gameOk = false;
+}
 
-    std::vector<double> startups;
-    for (int i = 0; i < 15; ++i) {
-        ChildRun r = RunProgram("frames 1\n");
-        if (r.ok) startups.push_back(r.seconds * 1000.0);
+int main(int argc, char** argv) {
+    const std::string first = argc > 1 ? argv[1] : "";
+    if (first == "--compare" && argc == 4) return Compare(argv[2], argv[3]);
+    if (first == "--present" && argc == 4) {
+        const int code = RunPresentRounds(argv[2], std::atoi(argv[3]));
+        fs::remove_all(BenchDataCopy());
+        return code;
     }
-    std::sort(startups.begin(), startups.end());
-    const double startupMs = startups.empty() ? -1 : startups[startups.size() / 2];
-    const int kFrames = 20000;
-    ChildRun soak = RunProgram("seed 1\nautoplay\nframes " + std::to_string(kFrames) + "\n");
-    const double fps = soak.ok && soak.seconds > 0 ? kFrames / soak.seconds : 0;
-    const double peakMb = soak.maxRssKb / 1024.0;
+    std::string jsonPath = "bench.json";
+    bool framesOnly = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "--json" && i + 1 < argc) jsonPath = argv[++i];
+        else if (a == "--frames-only") framesOnly = true;
+        else {
+            std::fprintf(stderr,
+                         "usage: lopstrike_bench [--json PATH] [--frames-only]\n"
+                         "       lopstrike_bench --compare OLD.json NEW.json\n");
+            return 2;
+        }
+    }
+    // The frames run in the data copy's folder.
+    jsonPath = fs::absolute(jsonPath).string();
+    const double loadBefore = LoadAverage();
+    const std::time_t now = std::time(nullptr);
+    char started[32];
+    std::strftime(started, sizeof started, "%Y-%m-%dT%H:%M:%SZ", std::gmtime(&now));
+
+    Report report;
+    const WorldLoad typical = MeasureTypicalLoad(60000, 20);
+    AddLoad(report, typical);
+    MeasureFrames(report, typical, 15);
+    StopBenchGame();
+    if (!framesOnly) {
+        MeasureHeadlessRuns(report, 7, 200000);
+        char self[4096];
+        const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+        self[n > 0 ? n : 0] = 0;
+        MeasureLive(report, self, 9, 10);
+    }
     fs::remove_all(BenchDataCopy());
 
-    const double copy = reporter.ns["BM_ScreenCopy"];
-    std::printf("\n%-28s %12s %12s %8s %8s\n", "measure", "value", "target", "ratio", "");
-    auto frameRow = [&](const char* name, const char* key, double limit) {
-        const double v = reporter.ns[key];
-        const double ratio = copy > 0 ? v / copy : 0;
-        if (limit <= 0) {  // no target, shown for comparison
-            std::printf("%-28s %9.1f us %12s %8.2f\n", name, v / 1000.0, "", ratio);
-            return;
-        }
-        std::printf("%-28s %9.1f us %9.0f cp %8.2f %8s\n", name, v / 1000.0, limit, ratio,
-                    v > 0 ? Verdict(ratio <= limit) : "n/a");
-    };
-    std::printf("%-28s %9.1f us %12s %8s\n", "screen copy (640x480x16)", copy / 1000.0, "", "1.00");
-    frameRow("title frame", "BM_TitleFrame", 4);
-    frameRow("busy playing frame", "BM_BusyPlayingFrame", 3);
-    frameRow("game over frame", "BM_GameOverFrame", 0);
-    // Each path of the keyed blit and the fill, where the processor has it.
-    for (const char* path : {"avx2", "sse2", "plain"}) {
-        const std::string frame = std::string("busy frame, ") + path + " path";
-        const std::string sprites = std::string("  its sprites only, ") + path;
-        for (const auto& [name, key] : {std::pair{frame, std::string("BM_BusyPlayingFrameOn/") + path},
-                                        std::pair{sprites, std::string("BM_BusySpritesOn/") + path}}) {
-            if (reporter.ns.count(key)) frameRow(name.c_str(), key.c_str(), 0);
-            else std::printf("%-28s %12s\n", name.c_str(), "n/a");
-        }
+    utsname host{};
+    uname(&host);
+    const double loadAfter = LoadAverage();
+    std::printf("Lopstrike benchmark, %s, %s, %ld processors, load average %.1f before, %.1f after\n", started,
+                host.nodename, sysconf(_SC_NPROCESSORS_ONLN), loadBefore, loadAfter);
+    std::printf("Medians of interleaved rounds; the spread is the lowest and highest round. "
+                "A loaded machine widens it.\n\n");
+    std::fputs(report.Table().c_str(), stdout);
+    const bool met = report.AllTargetsMet();
+    std::printf("\ntargets: %s\n", met ? "all met" : "some MISSED (see FAIL above)");
+
+    const nlohmann::ordered_json meta = {{"started", started},
+                                 {"host", host.nodename},
+                                 {"processors", sysconf(_SC_NPROCESSORS_ONLN)},
+                                 {"loadBefore", loadBefore},
+                                 {"loadAfter", loadAfter},
+                                 {"allTargetsMet", met}};
+    std::ofstream out(jsonPath);
+    out << report.Json(meta).dump(2) << "\n";
+    if (!out.good()) {
+        std::fprintf(stderr, "lopstrike_bench: cannot write %s\n", jsonPath.c_str());
+        return 1;
     }
-    std::printf("%-28s %9.1f ms %9.0f ms %8s %8s\n", "start-up (median of 15)", startupMs, 250.0, "",
-                Verdict(startupMs >= 0 && startupMs < 250));
-    std::printf("%-28s %9.1f MB %9.0f MB %8s %8s\n", "autoplay 20000: peak memory", peakMb, 96.0, "",
-                Verdict(soak.ok && peakMb < 96));
-    std::printf("%-28s %9.0f /s %9.0f /s %8s %8s\n", "autoplay 20000: frames", fps, 5000.0, "",
-                Verdict(fps >= 5000));
-    return 0;
+    std::printf("figures written to %s\n", jsonPath.c_str());
+    const char* strict = std::getenv("BENCH_STRICT");
+    return !met && strict && std::string(strict) == "1" ? 3 : 0;
 }

@@ -1,7 +1,17 @@
-// The cost of one frame of each screen, beside one copy of the back buffer.
-#include <benchmark/benchmark.h>
-
+// The cost of one frame of each screen, beside the two ways of filling the
+// back buffer that every frame pays at least once: a plain memcpy of it and
+// the game's own background copy. Every case is measured in every round, the
+// rounds interleave the cases, so a machine that slows down for a while slows
+// the baselines as much as the frames.
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "app/app.h"
@@ -9,17 +19,17 @@
 #include "game/bunnies.h"
 #include "game/crate.h"
 #include "game/effects.h"
-#include "game/hud.h"
 #include "game/particles.h"
 #include "game/states.h"
 #include "graphics/display.h"
-#include "graphics/font.h"
 #include "platform/blit.h"
 #include "platform/headless.h"
 
 namespace {
 
-// The whole world of a busy moment, kept so that every iteration starts from it.
+using Clock = std::chrono::steady_clock;
+
+// The whole world of a moment, kept so that every iteration starts from it.
 struct World {
     Bunny bunnies[kBunnySlots];
     Parachute parachutes[kParachuteSlots];
@@ -28,80 +38,99 @@ struct World {
     AnimSprite effects[kEffectPoolCount][kMaxEffectSlots];
     Particle particles[kParticleSlots];
     GameProgress progress;
-    uint32_t randomState;
 };
 
-World saved;
+// Each world in a few variants, everything moved a little and a frame on
+// from the last, drawn in turn: in the game no two Playing frames are alike,
+// so a frame that only redraws what changed must not gain here either.
+constexpr int kVariants = 8;
+World busyWorld[kVariants], typicalWorld[kVariants], gameOverWorld[kVariants];
+int variant = 0;
 
-void Save() {
-    std::memcpy(saved.bunnies, bunnies, sizeof bunnies);
-    std::memcpy(saved.parachutes, parachutes, sizeof parachutes);
-    saved.crate = crate;
-    saved.pickup = pickup;
-    for (int p = 0; p < kEffectPoolCount; ++p)
-        std::memcpy(saved.effects[p], allEffectPools[p]->records, sizeof saved.effects[p]);
-    std::memcpy(saved.particles, particles, sizeof particles);
-    saved.progress = progress;
+const World& Next(const World (&worlds)[kVariants]) {
+    variant = (variant + 1) % kVariants;
+    return worlds[variant];
 }
 
-void Restore() {
-    std::memcpy(bunnies, saved.bunnies, sizeof bunnies);
-    std::memcpy(parachutes, saved.parachutes, sizeof parachutes);
-    crate = saved.crate;
-    pickup = saved.pickup;
+void Save(World& w) {
+    std::memcpy(w.bunnies, bunnies, sizeof bunnies);
+    std::memcpy(w.parachutes, parachutes, sizeof parachutes);
+    w.crate = crate;
+    w.pickup = pickup;
     for (int p = 0; p < kEffectPoolCount; ++p)
-        std::memcpy(allEffectPools[p]->records, saved.effects[p], sizeof saved.effects[p]);
-    std::memcpy(particles, saved.particles, sizeof particles);
-    progress = saved.progress;
+        std::memcpy(w.effects[p], allEffectPools[p]->records, sizeof w.effects[p]);
+    std::memcpy(w.particles, particles, sizeof particles);
+    w.progress = progress;
+}
+
+void Restore(const World& w) {
+    std::memcpy(bunnies, w.bunnies, sizeof bunnies);
+    std::memcpy(parachutes, w.parachutes, sizeof parachutes);
+    crate = w.crate;
+    pickup = w.pickup;
+    for (int p = 0; p < kEffectPoolCount; ++p)
+        std::memcpy(allEffectPools[p]->records, w.effects[p], sizeof w.effects[p]);
+    std::memcpy(particles, w.particles, sizeof particles);
+    progress = w.progress;
 }
 
 constexpr uint32_t kNow = 100000;
 
-// Ten hanging bunnies with their parachutes, the crate on its parachute, the
-// pickup, every effect record running and all 256 particles in flight.
-void BuildBusyWorld(GameState state) {
+struct Counts {
+    int bunnies, bunnyParachutes, crate, pickup, particles;
+    int effects[kEffectPoolCount];
+};
+
+// Bunnies spread over the sky with their parachutes, the crate on its
+// parachute, the pickup, the first records of each effect pool running and
+// particles in flight; nothing else.
+void BuildWorld(const Counts& n, GameState state, int k, World& into) {
     plat::OverrideVirtualTick(kNow);
     for (int i = 0; i < kBunnySlots; ++i) {
         Bunny& b = bunnies[i];
-        b.active = 1;
+        b.active = i < n.bunnies;
         b.animSet = 0;
         b.fallSpeed = 1;
-        b.x = 20 + i * 60;
-        b.y = 40 + (i * 37) % 300;
-        b.frame = i % 8;
+        b.x = 20 + i * 60 + 3 * k;
+        b.y = 40 + (i * 37) % 300 + 2 * k;
+        b.frame = (i + k) % 8;
         b.tickCount = 0;
-        parachutes[i + 1].active = 1;
-        parachutes[i + 1].x = b.x;
-        parachutes[i + 1].y = b.y - 31;
-        parachutes[i + 1].fallSpeed = 1;
+        Parachute& c = parachutes[i + 1];
+        c.active = i < n.bunnies && i < n.bunnyParachutes;
+        c.x = b.x;
+        c.y = b.y - 31;
+        c.fallSpeed = 1;
     }
-    crate.active = 1;
-    crate.x = 300;
-    crate.y = 120;
+    crate.active = n.crate;
+    crate.x = 300 + 2 * k;
+    crate.y = 120 + k;
     crate.fallSpeed = 1;
-    parachutes[0] = {1, 300, 88, 1, parachutes[0].picture};
-    pickup.active = 1;
+    parachutes[0].active = n.crate;
+    parachutes[0].x = crate.x;
+    parachutes[0].y = crate.y - 32;
+    parachutes[0].fallSpeed = 1;
+    pickup.active = n.pickup;
     pickup.kind = 1;
     pickup.x = 420;
-    pickup.y = 200;
+    pickup.y = 200 + 2 * k;
     pickup.fallSpeed = 2;
     for (int p = 0; p < kEffectPoolCount; ++p) {
         EffectPool& pool = *allEffectPools[p];
         for (int r = 0; r < pool.slotCount; ++r) {
             AnimSprite& a = pool.records[r];
-            a.active = 1;
-            a.x = 10 + (p * 53 + r * 61) % 500;
-            a.y = 30 + (p * 31 + r * 43) % 330;
-            a.frame = 0;
+            a.active = r < n.effects[p];
+            a.x = 10 + (p * 53 + r * 61) % 500 + 4 * k;
+            a.y = 30 + (p * 31 + r * 43) % 330 + 3 * k;
+            a.frame = a.lastFrame > 0 ? k % (a.lastFrame + 1) : 0;
             a.tickCount = 0;
             a.fallSpeed = pool.falls ? 2 : 0;
         }
     }
     for (int i = 0; i < kParticleSlots; ++i) {
         Particle& q = particles[i];
-        q.active = 1;
-        q.x = 40.0f + float((i * 13) % 560);
-        q.y = 40.0f + float((i * 29) % 380);
+        q.active = i < n.particles;
+        q.x = 40.0f + float((i * 13) % 560 + 3 * k);
+        q.y = 40.0f + float((i * 29) % 380 + 5 * k);
         q.vx = float(i % 7) - 3.0f;
         q.vy = float(i % 5) - 2.0f;
         q.colorIndex = i % 4;
@@ -113,101 +142,237 @@ void BuildBusyWorld(GameState state) {
     progress.pickupAge = 25;
     progress.gameOverTime = kNow - 9000;  // every statistics line is up
     progress.gameOverSongStarted = 1;
-    Save();
+    Save(into);
 }
 
-void BM_ScreenCopy(benchmark::State& state) {
-    static std::vector<uint16_t> from(640 * 480, 0x1234), to(640 * 480);
-    for (auto _ : state) {
-        std::memcpy(to.data(), from.data(), from.size() * sizeof(uint16_t));
-        benchmark::DoNotOptimize(to.data());
-        benchmark::ClobberMemory();
+Counts BusyCounts() {
+    Counts n{kBunnySlots, kBunnySlots, 1, 1, kParticleSlots, {}};
+    for (int p = 0; p < kEffectPoolCount; ++p) n.effects[p] = allEffectPools[p]->slotCount;
+    return n;
+}
+
+int Round(double v, int most) {
+    const int r = int(std::lround(v));
+    return r < 0 ? 0 : (r > most ? most : r);
+}
+
+// The mean load of an autoplay game's Playing frames (MeasureTypicalLoad:
+// seed 1, 60,000 frames, every 20th sampled), each count rounded; today
+// about 10 bunnies on parachutes, 9 effects, 190 particles, no crate and no
+// pickup (each is up in about a tenth of the frames). The effects are shared
+// out among the pools by their means, largest remainder first, so that their
+// total is the rounded mean total.
+Counts TypicalCounts(const WorldLoad& load) {
+    Counts n{Round(load.bunnies, kBunnySlots), Round(load.bunnyParachutes, kBunnySlots), Round(load.crate, 1),
+             Round(load.pickup, 1), Round(load.particles, kParticleSlots), {}};
+    int total = 0;
+    for (int p = 0; p < kEffectPoolCount; ++p) {
+        n.effects[p] = std::min(int(load.effects[p]), allEffectPools[p]->slotCount);
+        total += n.effects[p];
     }
-}
-
-void BM_TitleFrame(benchmark::State& state) {
-    if (!StartBenchGame()) return state.SkipWithError("the game did not start");
-    plat::OverrideVirtualTick(kNow);
-    progress.state = Title;
-    for (auto _ : state) RunTitleFrame();
-}
-
-void BM_BusyPlayingFrame(benchmark::State& state) {
-    if (!StartBenchGame()) return state.SkipWithError("the game did not start");
-    BuildBusyWorld(Playing);
-    for (auto _ : state) {
-        Restore();
-        RunPlayingFrame();
+    for (int left = int(std::lround(load.Effects())) - total; left > 0; --left) {
+        int best = -1;
+        for (int p = 0; p < kEffectPoolCount; ++p)
+            if (n.effects[p] < allEffectPools[p]->slotCount &&
+                (best < 0 || load.effects[p] - n.effects[p] > load.effects[best] - n.effects[best]))
+                best = p;
+        if (best < 0) break;
+        ++n.effects[best];
     }
-    progress.state = Title;
+    return n;
 }
 
-// The busy Playing frame with the keyed blits and the fill forced onto one path.
-void BM_BusyPlayingFrameOn(benchmark::State& state, plat::PixelPath path) {
-    if (!StartBenchGame()) return state.SkipWithError("the game did not start");
-    if (!plat::SetPixelPath(path)) return state.SkipWithError("the processor lacks this path");
-    BuildBusyWorld(Playing);
-    for (auto _ : state) {
-        Restore();
-        RunPlayingFrame();
+std::vector<uint16_t> copyFrom(640 * 480, 0x1234), copyTo(640 * 480);
+
+void ScreenCopy() {
+    std::memcpy(copyTo.data(), copyFrom.data(), copyFrom.size() * sizeof(uint16_t));
+    asm volatile("" : : "r"(copyTo.data()) : "memory");
+}
+
+// The largest cache the processor says it has (0 when it does not say).
+size_t LargestCacheBytes() {
+    size_t largest = 0;
+    for (int i = 0; i < 8; ++i) {
+        std::ifstream in("/sys/devices/system/cpu/cpu0/cache/index" + std::to_string(i) + "/size");
+        size_t n = 0;
+        char unit = 0;
+        if (!(in >> n)) continue;
+        in >> unit;
+        if (unit == 'K') n <<= 10;
+        if (unit == 'M') n <<= 20;
+        largest = std::max(largest, n);
     }
-    plat::SetPixelPath(plat::FastestPixelPath());
-    progress.state = Title;
+    return largest;
 }
 
-// Only the keyed blits of that frame: every sprite, effect and HUD text of the
-// busy world, drawn over the background, on one path.
-void BM_BusySpritesOn(benchmark::State& state, plat::PixelPath path) {
-    if (!StartBenchGame()) return state.SkipWithError("the game did not start");
-    if (!plat::SetPixelPath(path)) return state.SkipWithError("the processor lacks this path");
-    BuildBusyWorld(Playing);
-    DrawBackground();
-    for (auto _ : state) {
-        DrawBunnies();
-        DrawBunnyParachutes();
-        DrawCrateParachute();
-        for (EffectPool* pool : allEffectPools) DrawEffectPool(*pool);
-        DrawCrate();
-        DrawPickup();
-        DrawHud();
+// Half as large again as the last-level cache, and at least 48 MB: touching
+// it leaves none of the game's pictures, back buffer or records cached.
+std::vector<uint8_t> evictBuffer(std::max<size_t>(48u << 20, LargestCacheBytes() / 2 * 3));
+
+void Evict() {
+    for (size_t i = 0; i < evictBuffer.size(); i += 64) evictBuffer[i] = uint8_t(evictBuffer[i] + 1);
+    asm volatile("" : : "r"(evictBuffer.data()) : "memory");
+}
+
+struct Case {
+    Case(const char* k, const char* l, std::function<void()> f) : key(k), label(l), frame(std::move(f)) {}
+    const char* key;  // figure key prefix
+    const char* label;
+    std::function<void()> frame;
+    long batch = 0;  // warm iterations per round, so that a round takes about 4 ms
+    std::vector<double> warm, cold;  // ns per frame, one per round
+};
+
+double Ns(Clock::time_point a, Clock::time_point b) {
+    return double(std::chrono::duration_cast<std::chrono::nanoseconds>(b - a).count());
+}
+
+void Calibrate(Case& c) {
+    for (int i = 0; i < 20; ++i) c.frame();
+    long n = 0;
+    const auto start = Clock::now();
+    while (Ns(start, Clock::now()) < 4e6) {
+        c.frame();
+        ++n;
     }
-    plat::SetPixelPath(plat::FastestPixelPath());
-    progress.state = Title;
+    c.batch = n < 5 ? 5 : n;
 }
 
-void BM_GameOverFrame(benchmark::State& state) {
-    if (!StartBenchGame()) return state.SkipWithError("the game did not start");
-    BuildBusyWorld(GameOver);
-    for (auto _ : state) {
-        Restore();
-        RunGameOverFrame();
+void RunWarm(Case& c) {
+    c.frame();  // whatever the previous case left in the caches is this one's again
+    const auto start = Clock::now();
+    for (long i = 0; i < c.batch; ++i) c.frame();
+    c.warm.push_back(Ns(start, Clock::now()) / double(c.batch));
+}
+
+void RunCold(Case& c) {
+    constexpr int kColdFrames = 4;
+    double total = 0;
+    for (int i = 0; i < kColdFrames; ++i) {
+        Evict();
+        const auto start = Clock::now();
+        c.frame();
+        total += Ns(start, Clock::now());
     }
-    progress.state = Title;
+    c.cold.push_back(total / kColdFrames);
 }
 
-// The pieces of a frame, to see where its time goes.
-void BM_Piece(benchmark::State& state, void (*piece)()) {
-    if (!StartBenchGame()) return state.SkipWithError("the game did not start");
-    for (auto _ : state) piece();
-}
-
-void TitleText() {
-    for (const TitleLine& line : titleLines) DrawFontText(line.text, line.x, line.y, line.length);
+std::vector<double> Ratios(const std::vector<double>& a, const std::vector<double>& b) {
+    std::vector<double> r;
+    for (size_t i = 0; i < a.size() && i < b.size(); ++i) r.push_back(b[i] > 0 ? a[i] / b[i] : NAN);
+    return r;
 }
 
 }  // namespace
 
-BENCHMARK_CAPTURE(BM_Piece, fill, FillBackBuffer);
-BENCHMARK_CAPTURE(BM_Piece, background, DrawBackground);
-BENCHMARK_CAPTURE(BM_Piece, title_picture, DrawTitlePicture);
-BENCHMARK_CAPTURE(BM_Piece, title_text, TitleText);
-BENCHMARK(BM_ScreenCopy);
-BENCHMARK(BM_TitleFrame);
-BENCHMARK(BM_BusyPlayingFrame);
-BENCHMARK(BM_GameOverFrame);
-BENCHMARK_CAPTURE(BM_BusyPlayingFrameOn, avx2, plat::PixelPath::kAvx2);
-BENCHMARK_CAPTURE(BM_BusyPlayingFrameOn, sse2, plat::PixelPath::kSse2);
-BENCHMARK_CAPTURE(BM_BusyPlayingFrameOn, plain, plat::PixelPath::kPlain);
-BENCHMARK_CAPTURE(BM_BusySpritesOn, avx2, plat::PixelPath::kAvx2);
-BENCHMARK_CAPTURE(BM_BusySpritesOn, sse2, plat::PixelPath::kSse2);
-BENCHMARK_CAPTURE(BM_BusySpritesOn, plain, plat::PixelPath::kPlain);
+double WorldLoad::Effects() const {
+    double sum = 0;
+    for (double e : effects) sum += e;
+    return sum;
+}
+
+void MeasureFrames(Report& report, const WorldLoad& typical, int repetitions) {
+    char section[160];
+    std::snprintf(section, sizeof section,
+                  "frames, in-process, headless (us per frame; cold: after touching %zu MB)", evictBuffer.size() >> 20);
+    if (!StartBenchGame()) {
+        report.Section(section);
+        report.Missing("typical_frame_ratio", "typical Playing frame, warm", "copies", "the game did not start")
+            .target = Target{true, false, 0.6, {}};
+        return;
+    }
+    const Counts drawn = TypicalCounts(typical);
+    int effects = 0;
+    for (int e : drawn.effects) effects += e;
+    char line[200];
+    std::snprintf(line, sizeof line,
+                  "the typical frame, as drawn: %d bunnies, %d on parachutes, %d effects, %d particles, %s crate, %s pickup",
+                  drawn.bunnies, drawn.bunnyParachutes, effects, drawn.particles, drawn.crate ? "a" : "no",
+                  drawn.pickup ? "a" : "no");
+    report.Section(line);
+    report.Section(section);
+    for (int k = 0; k < kVariants; ++k) {
+        BuildWorld(BusyCounts(), Playing, k, busyWorld[k]);
+        BuildWorld(drawn, Playing, k, typicalWorld[k]);
+        BuildWorld(BusyCounts(), GameOver, k, gameOverWorld[k]);
+    }
+    progress.state = Title;
+
+    std::vector<Case> cases;
+    cases.push_back({"screen_copy", "screen copy (memcpy 640x480x16)", ScreenCopy});
+    cases.push_back({"background_copy", "background copy (the game's own)", DrawBackground});
+    cases.push_back({"title_frame", "title frame", [] {
+                         progress.state = Title;
+                         RunTitleFrame();
+                     }});
+    cases.push_back({"busy_frame", "busy Playing frame", [] {
+                         Restore(Next(busyWorld));
+                         RunPlayingFrame();
+                     }});
+    cases.push_back({"typical_frame", "typical Playing frame", [] {
+                         Restore(Next(typicalWorld));
+                         RunPlayingFrame();
+                     }});
+    cases.push_back({"gameover_frame", "GameOver frame", [] {
+                         Restore(Next(gameOverWorld));
+                         RunGameOverFrame();
+                     }});
+    // The busy frame with its keyed blits and fills on each path the processor has.
+    struct Path {
+        plat::PixelPath path;
+        const char* key;
+        const char* label;
+    };
+    for (const Path& p : {Path{plat::PixelPath::kAvx2, "busy_frame_avx2", "busy Playing frame, AVX2 path"},
+                          Path{plat::PixelPath::kSse2, "busy_frame_sse2", "busy Playing frame, SSE2 path"},
+                          Path{plat::PixelPath::kPlain, "busy_frame_plain", "busy Playing frame, plain path"}})
+        if (plat::HasPixelPath(p.path))
+            cases.push_back({p.key, p.label, [path = p.path] {
+                                 plat::SetPixelPath(path);
+                                 Restore(Next(busyWorld));
+                                 RunPlayingFrame();
+                                 plat::SetPixelPath(plat::FastestPixelPath());
+                             }});
+    for (Case& c : cases) Calibrate(c);
+    for (int r = 0; r < repetitions; ++r) {
+        for (Case& c : cases) RunWarm(c);
+        for (Case& c : cases) RunCold(c);
+    }
+    progress.state = Title;
+
+    const Case& copy = cases[0];
+    const double copyWarm = Summarize(copy.warm).median, copyCold = Summarize(copy.cold).median;
+    auto us = [](std::vector<double> v) {
+        for (double& x : v) x /= 1000.0;
+        return Summarize(v);
+    };
+    for (const Case& c : cases) {
+        const std::string key = c.key;
+        report.Add(key + "_warm_us", std::string(c.label) + ", warm", "us", us(c.warm));
+        report.Add(key + "_cold_us", std::string(c.label) + ", cold", "us", us(c.cold));
+    }
+    report.Section("ratios: median frame / median screen copy of the same rounds (spread: per round)");
+    std::vector<Target> targets(cases.size());
+    targets[2] = {true, false, 1.0, {}};  // title
+    targets[3] = {true, false, 1.5, {}};  // busy
+    targets[4] = {true, false, 0.6, {}};  // typical
+    for (size_t i = 1; i < cases.size(); ++i) {
+        const Case& c = cases[i];
+        const std::string key = c.key;
+        Spread warm = Summarize(Ratios(c.warm, copy.warm));
+        warm.median = copyWarm > 0 ? Summarize(c.warm).median / copyWarm : NAN;
+        Figure& f = report.Add(key + "_ratio", std::string(c.label) + ", warm", "copies", warm);
+        f.target = targets[i];
+        Spread cold = Summarize(Ratios(c.cold, copy.cold));
+        cold.median = copyCold > 0 ? Summarize(c.cold).median / copyCold : NAN;
+        report.Add(key + "_cold_ratio", std::string(c.label) + ", cold / cold copy", "copies", cold);
+    }
+    // The same frames against the game's own background copy.
+    const double background = Summarize(cases[1].warm).median;
+    for (size_t i = 2; i < cases.size(); ++i) {
+        Spread s = Summarize(Ratios(cases[i].warm, cases[1].warm));
+        s.median = background > 0 ? Summarize(cases[i].warm).median / background : NAN;
+        report.Add(std::string(cases[i].key) + "_background_ratio",
+                   std::string(cases[i].label) + ", warm / background copy", "bgcopies", s);
+    }
+}

@@ -1,12 +1,33 @@
 #!/bin/sh
-# Runs the benchmarks of a build folder and prints the short table at the end:
-# frame costs beside one screen copy, start-up, and a 20,000-frame autoplay
-# run's peak memory and frames per second.
+# usage: tools/run-bench.sh [BUILD]   (make bench)
+# Runs the benchmark of a build folder: one table on standard output, the same
+# figures as one JSON object in $BENCH_JSON (default BUILD/bench.json). With
+# COMPARE=OLD.json, then prints the old figures beside the new with the ratio
+# of each. Missed targets fail the run only with BENCH_STRICT=1.
 set -e
 BUILD=${1:-build}
 BENCH="$BUILD/bench/lopstrike_bench"
 if [ ! -x "$BENCH" ]; then
-    echo "run-bench: $BENCH is missing (is libbenchmark-dev installed?)" >&2
+    echo "run-bench: $BENCH is missing (are libbenchmark-dev and nlohmann-json3-dev installed?)" >&2
     exit 1
 fi
-exec "$BENCH" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
+json=${BENCH_JSON:-$BUILD/bench.json}
+if [ -n "$COMPARE" ] && [ ! -r "$COMPARE" ]; then
+    echo "run-bench: cannot read $COMPARE" >&2
+    exit 1
+fi
+# The old figures are read before the run, which may write over that file.
+old=""
+if [ -n "$COMPARE" ]; then
+    old=$(mktemp /tmp/lopstrike-bench-old-XXXXXX.json)
+    trap 'rm -f "$old"' EXIT
+    cp "$COMPARE" "$old"
+fi
+status=0
+"$BENCH" --json "$json" || status=$?
+if [ -n "$old" ] && [ -s "$json" ]; then
+    echo
+    echo "compared with $COMPARE:"
+    "$BENCH" --compare "$old" "$json"
+fi
+exit $status

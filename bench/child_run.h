@@ -1,0 +1,34 @@
+// The real program run as a child: headless on a script, or live on an X
+// server, with the instants of its output lines and its peak memory.
+#pragma once
+#include <sys/types.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+using BenchClock = std::chrono::steady_clock;
+
+struct ChildRun {
+    bool ok = false;                        // ended by itself with exit code 0
+    double seconds = 0;                     // from the fork to its end
+    std::vector<double> lineSeconds;        // from the fork to each line it wrote on standard output
+    std::string output;                     // everything it wrote on standard output
+    long peakKb = 0;                        // its own resident high-water mark (VmHWM)
+};
+
+// Runs the game headless in the data copy on `script`, its dump on standard
+// output; keeps the output only when `keepOutput`.
+ChildRun RunHeadless(const std::string& script, bool keepOutput);
+
+// Starts argv in `dir` with `env` added to the environment, its standard
+// output and error to /dev/null. -1 when it could not start.
+pid_t StartLive(const std::vector<std::string>& argv, const std::string& dir,
+                const std::vector<std::string>& env);
+// Ends a child started here (by its id) and reaps it.
+void EndChild(pid_t pid);
+// Its exit code once it ends by itself within `seconds`; else it is ended and -1.
+int WaitChild(pid_t pid, double seconds);
+
+// CPU ticks (user + system) of a whole process (thread 0) or of one of its threads.
+long CpuTicks(pid_t pid, pid_t thread);
