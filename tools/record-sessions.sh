@@ -74,6 +74,9 @@ headless() {  # NAME "DUMP FRAMES" "SHOT FRAMES" "KEPT SHOT FRAMES"
     echo "$1: $(grep -c '' "$dir/dump.jsonl") dumps, $(grep -c '' "$dir/shots.sha256") shots"
 }
 
+# The frames named here are where the sessions show what they are for (the
+# test checks that they still do); a session recorded anew after a change of
+# the game may need others.
 headless autoplay "1 3 2500 5000 7500 8780 8781 9812 9813 9814" "1 3000 8781 9200 9813" ""
 headless by-hand "2 386 420 443 505 1537 1538 1700" "2 421 800 1700" "421"
 headless rgb555 "1 600" "1 600 1200" ""
@@ -81,6 +84,9 @@ headless tick-wrap "253 254 489 1460 1461" "1 254 489 1500" ""
 
 # --- Live sessions, in a window under an X server of our own -------------
 
+wanted live-autoplay || wanted live-by-hand || { du -sh "$out"; exit 0; }
+
+# Xvfb writes the number of the free display it took into a pipe of ours.
 exec {fd}<> <(:)
 Xvfb -displayfd "$fd" -screen 0 1280x1024x24 -nolisten tcp -noreset >/dev/null 2>&1 &
 pids+=($!)
