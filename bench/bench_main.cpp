@@ -128,7 +128,7 @@ int main(int argc, char** argv) {
     const int kFrames = 20000;
     ChildRun soak = RunProgram("seed 1\nautoplay\nframes " + std::to_string(kFrames) + "\n");
     const double fps = soak.ok && soak.seconds > 0 ? kFrames / soak.seconds : 0;
-    const double peakMb = soak.maxRssKb / 1024.0;
+    const double peakMb = (double)soak.maxRssKb / 1024.0;
     fs::remove_all(BenchDataCopy());
 
     const double copy = reporter.ns["BM_ScreenCopy"];
