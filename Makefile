@@ -6,7 +6,13 @@ ASAN_BUILD ?= build-asan
 JOBS ?= $(shell nproc)
 PREFIX ?= /usr/local
 
-CONFIGURE = cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+# $(BUILD) is built with g++ (a folder made before is kept as it was
+# configured, for the hiscore.dat in its data), $(ASAN_BUILD) with clang.
+# The tests build with warnings as errors; the game alone without, so that a
+# newer compiler's new warnings on a player's machine cannot stop it building.
+# Going from one to the other rebuilds $(BUILD) for the changed flags.
+CONFIGURE = cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  $(if $(wildcard $(BUILD)/CMakeCache.txt),,-DCMAKE_CXX_COMPILER=g++) -DLOPSTRIKE_WERROR=$(1) >/dev/null
 
 .PHONY: deps test-deps game build asan-build play test install uninstall bench mix fuzz soak clean \
         web-deps web web-test
@@ -20,16 +26,24 @@ test-deps:
 # The game, its data folder and its icon (a moment's work, done here so that
 # `sudo make install` afterwards has nothing to build), nothing else.
 game: deps
-	$(CONFIGURE)
+	$(call CONFIGURE,OFF)
 	cmake --build $(BUILD) -j$(JOBS) --target lopstrike game_data game_icons
 
 # Everything: the game, its data, the icons, the tests and the benchmarks.
 build: test-deps
-	$(CONFIGURE)
+	$(call CONFIGURE,ON)
 	cmake --build $(BUILD) -j$(JOBS)
 
+# A folder configured with another compiler starts afresh: CMake would
+# otherwise drop the options below on changing compilers.
 asan-build: test-deps
-	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLOPSTRIKE_SANITIZE=ON >/dev/null
+	@if [ -f $(ASAN_BUILD)/CMakeCache.txt ] && \
+	    ! grep -q '^CMAKE_CXX_COMPILER:[A-Z]*=.*clang++$$' $(ASAN_BUILD)/CMakeCache.txt; then \
+	  echo "$(ASAN_BUILD) was made with another compiler: configuring it afresh with clang++"; \
+	  rm -rf $(ASAN_BUILD); \
+	fi
+	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
+	  -DLOPSTRIKE_SANITIZE=ON -DLOPSTRIKE_WERROR=ON >/dev/null
 	cmake --build $(ASAN_BUILD) -j$(JOBS)
 
 # The game runs in the generated data folder, so hiscore.dat lands beside the
@@ -48,7 +62,7 @@ test: build asan-build
 # build of one's own rewrites nothing in it. The list of what was installed is
 # kept in the prefix (see cmake/LopstrikeInstall.cmake), not in the build.
 install: deps
-	@test -f $(BUILD)/CMakeCache.txt || $(CONFIGURE)
+	@test -f $(BUILD)/CMakeCache.txt || $(call CONFIGURE,OFF)
 	cmake --build $(BUILD) -j$(JOBS) --target lopstrike game_data game_icons
 	cmake --install $(BUILD) --prefix $(PREFIX)
 	@rm -f $(BUILD)/install_manifest.txt
@@ -87,7 +101,7 @@ web/node_modules/.package-lock.json: web/package-lock.json web/package.json
 	cd web && npm ci --no-audit --no-fund --loglevel=error
 
 web: web-deps web/node_modules/.package-lock.json
-	$(CONFIGURE)
+	$(call CONFIGURE,OFF)
 	cmake --build $(BUILD) -j$(JOBS) --target game_data
 	cmake -S web -B $(WEB_BUILD) -DCMAKE_TOOLCHAIN_FILE=$(EMSCRIPTEN_TOOLCHAIN) \
 	  -DLOPSTRIKE_DATA=$(abspath $(BUILD))/data >/dev/null

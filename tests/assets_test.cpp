@@ -111,13 +111,13 @@ TEST(AssetsTest, SpriteSheetHoldsEveryPictureAtItsPlace) {
         EXPECT_GE(n, b.minFill * area) << b.name << " holds too little picture";
         EXPECT_LT(n, area) << b.name << " is filled to its edges; a sprite needs a transparent surround";
         for (int y = b.top; y < b.bottom; ++y)
-            for (int x = b.left; x < b.right; ++x) covered[y * 640 + x] = 1;
+            for (int x = b.left; x < b.right; ++x) covered[(size_t)(y * 640 + x)] = 1;
     }
     // Gutters and unused space are the key, so nothing bleeds into a neighbour.
     int stray = 0;
     for (int y = 0; y < 480; ++y)
         for (int x = 0; x < 640; ++x)
-            if (!covered[y * 640 + x] && !(sheet.at(x, y) == key)) ++stray;
+            if (!covered[(size_t)(y * 640 + x)] && !(sheet.at(x, y) == key)) ++stray;
     EXPECT_EQ(stray, 0);
     ExpectNoNearKey(sheet, "sprite sheet");
 }
@@ -170,14 +170,15 @@ TEST(AssetsTest, GlyphsReadOverAnySprite) {
         while (!todo.empty()) {
             auto [x, y] = todo.back();
             todo.pop_back();
-            if (x < 0 || y < 0 || x > 11 || y > 11 || reached[y * 12 + x] || !(sheet.at(left + x, top + y) == key))
+            if (x < 0 || y < 0 || x > 11 || y > 11 || reached[(size_t)(y * 12 + x)] ||
+                !(sheet.at(left + x, top + y) == key))
                 continue;
-            reached[y * 12 + x] = 1;
+            reached[(size_t)(y * 12 + x)] = 1;
             todo.insert(todo.end(), {{x + 1, y}, {x - 1, y}, {x, y + 1}, {x, y - 1}});
         }
         int holes = 0;
         for (int y = 0; y < 12; ++y)
-            for (int x = 0; x < 12; ++x) holes += sheet.at(left + x, top + y) == key && !reached[y * 12 + x];
+            for (int x = 0; x < 12; ++x) holes += sheet.at(left + x, top + y) == key && !reached[(size_t)(y * 12 + x)];
         EXPECT_EQ(holes, 0) << "glyph " << k << ": key pixels enclosed by the letter";
     }
 }
@@ -251,7 +252,7 @@ TEST(AssetsTest, EverySoundLoadsWithItsRateAndLength) {
         ASSERT_EQ(ReadWaveFile(path.c_str(), &info, &s), 0) << name;
         EXPECT_EQ(info.fileSampleRate, e.rate) << name;
         ASSERT_EQ(info.byteCount, (int32_t)s.size()) << name;
-        double ms = 1000.0 * s.size() / e.rate;
+        double ms = 1000.0 * (double)s.size() / e.rate;
         EXPECT_GE(ms, e.minMs) << name;
         EXPECT_LE(ms, e.maxMs) << name;
         // 8-bit mono as the bank expects, whatever rate it declares.
@@ -339,7 +340,8 @@ Smf ParseSmf(const std::vector<uint8_t>& b) {
     if (m.ppq <= 0 || (m.ppq & 0x8000)) return m;
     p = 14;
     for (int t = 0; t < tracks; ++t) {
-        if (p + 8 > b.size() || std::string(b.begin() + p, b.begin() + p + 4) != "MTrk") return m;
+        if (p + 8 > b.size() || std::string(b.begin() + (std::ptrdiff_t)p, b.begin() + (std::ptrdiff_t)p + 4) != "MTrk")
+            return m;
         size_t end = p + 8 + u32(p + 4);
         if (end > b.size()) return m;
         p += 8;
@@ -363,7 +365,7 @@ Smf ParseSmf(const std::vector<uint8_t>& b) {
             if (status == 0xFF) {
                 uint8_t type = b[p++];
                 uint32_t len = var();
-                if (type == 0x51 && len == 3) m.tempo[tick] = uint32_t(b[p]) << 16 | b[p + 1] << 8 | b[p + 2];
+                if (type == 0x51 && len == 3) m.tempo[tick] = uint32_t(b[p]) << 16 | uint32_t(b[p + 1]) << 8 | b[p + 2];
                 if (type == 0x2F) ended = true;
                 p += len;
             } else if (status == 0xF0 || status == 0xF7) {
@@ -372,7 +374,7 @@ Smf ParseSmf(const std::vector<uint8_t>& b) {
                 int hi = status & 0xF0;
                 int data = (hi == 0xC0 || hi == 0xD0) ? 1 : 2;
                 if (hi == 0x90 && p + 1 < end && b[p + 1] > 0) m.noteChannels[status & 0x0F] = 1;
-                p += data;
+                p += (size_t)data;
             }
         }
         if (!ended || p != end) return m;
@@ -407,13 +409,13 @@ TEST(AssetsTest, SongsAreStandardMidiFilesOfTheirLengths) {
         if (e.loops) {
             // Every track ends on the same whole bar, so the repeat has no gap or stumble.
             for (uint32_t t : m.trackEnds) EXPECT_EQ(t, end) << e.file;
-            EXPECT_EQ(end % (4u * m.ppq), 0u) << e.file;
+            EXPECT_EQ(end % (4u * (unsigned)m.ppq), 0u) << e.file;
         }
         if (e.drums) {
             EXPECT_TRUE(m.noteChannels[9]) << e.file << " has no drums on channel 10";
         }
         int melodic = 0;
-        for (int ch = 0; ch < 16; ++ch) melodic += ch != 9 && m.noteChannels[ch];
+        for (int ch = 0; ch < 16; ++ch) melodic += ch != 9 && m.noteChannels[(size_t)ch];
         EXPECT_GE(melodic, 2) << e.file;
     }
 }

@@ -62,7 +62,7 @@ struct Screen {
     }
     // A surface holding `pixels` (width w), keyed on `key` unless it is negative.
     plat::Surface* Picture(const std::vector<uint16_t>& pixels, int32_t w, int64_t key) {
-        const int32_t h = static_cast<int32_t>(pixels.size() / w);
+        const int32_t h = static_cast<int32_t>(pixels.size() / (size_t)w);
         plat::Surface* s = plat::CreateOffscreenSurface(display, w, h);
         owned.push_back(s);
         Write(s, pixels);
@@ -85,7 +85,7 @@ struct Screen {
         int32_t pitch = 0;
         std::vector<uint16_t> out;
         if (!plat::LockSurface(s, &p, &pitch, nullptr)) return out;
-        out.assign(p, p + static_cast<size_t>(pitch / 2) * plat::SurfaceHeight(s));
+        out.assign(p, p + static_cast<size_t>(pitch / 2) * (size_t)plat::SurfaceHeight(s));
         plat::UnlockSurface(s);
         return out;
     }
@@ -106,8 +106,9 @@ void ReferenceBlit(std::vector<uint16_t>& screen, const plat::Rect& dst, const s
     for (int32_t y = dst.top; y < dst.bottom; ++y)
         for (int32_t x = dst.left; x < dst.right; ++x) {
             if (x < 0 || y < 0 || x >= Screen::kW || y >= Screen::kH) continue;
-            const uint16_t p = src[static_cast<size_t>(from.top + y - dst.top) * srcWidth + from.left + x - dst.left];
-            if (p != key) screen[static_cast<size_t>(y) * Screen::kW + x] = p;
+            const uint16_t p = src[static_cast<size_t>(from.top + y - dst.top) * (size_t)srcWidth + (size_t)from.left +
+                                   (size_t)x - (size_t)dst.left];
+            if (p != key) screen[static_cast<size_t>(y) * Screen::kW + (size_t)x] = p;
         }
 }
 
@@ -120,7 +121,7 @@ plat::Rect Around(const plat::Rect& dst) {
 
 void CopyArea(uint16_t* to, const uint16_t* from, const plat::Rect& area) {
     for (int32_t y = area.top; y < area.bottom; ++y) {
-        const size_t at = static_cast<size_t>(y) * Screen::kW + area.left;
+        const size_t at = static_cast<size_t>(y) * Screen::kW + (size_t)area.left;
         std::memcpy(to + at, from + at, static_cast<size_t>(area.right - area.left) * 2);
     }
 }
@@ -134,7 +135,7 @@ std::string Difference(const uint16_t* got, const uint16_t* want, const plat::Re
         if (std::memcmp(got + row + area.left, want + row + area.left,
                         static_cast<size_t>(area.right - area.left) * 2) == 0)
             continue;
-        for (size_t i = row + area.left; i < row + area.right; ++i)
+        for (size_t i = row + (size_t)area.left; i < row + (size_t)area.right; ++i)
             if (got[i] != want[i] && count++ == 0) first = i;
     }
     if (count == 0) return "";
@@ -147,9 +148,9 @@ std::string Difference(const uint16_t* got, const uint16_t* want, const plat::Re
 // One row of a test picture: opaque pixels, none equal to the key (some a
 // single bit away from it), with the key over [clearFrom, clearFrom + clear).
 void AddRow(std::vector<uint16_t>& pixels, int32_t w, int32_t clearFrom, int32_t clear, uint16_t key) {
-    const size_t row = pixels.size() / w;
+    const size_t row = pixels.size() / (size_t)w;
     for (int32_t x = 0; x < w; ++x) {
-        uint16_t p = static_cast<uint16_t>(row * 131 + x * 7 + 1);
+        uint16_t p = static_cast<uint16_t>(row * 131 + (size_t)(x * 7) + 1);
         if (x % 5 == 1) p = key ^ 0x8000;  // the bit a 5-5-5 pixel leaves unused
         if (x % 5 == 3) p = key ^ 0x0001;
         if (p == key) p ^= 0x0020;
@@ -173,7 +174,7 @@ std::vector<uint16_t> TestPicture(int32_t w, uint16_t key) {
     for (int r = 0; r < 24; ++r) {
         AddRow(pixels, w, 0, 0, key);
         for (int32_t x = 0; x < w; ++x)
-            if (random() % (r % 3 + 2) == 0) pixels[pixels.size() - w + x] = key;
+            if (random() % (size_t)(r % 3 + 2) == 0) pixels[pixels.size() - (size_t)w + (size_t)x] = key;
     }
     return pixels;
 }
@@ -229,7 +230,7 @@ TEST(BlitPaths, EveryPathDrawsKeyedPicturesExactlyLikeTheReference) {
         for (int32_t w : widths) {
             const std::vector<uint16_t> pixels = TestPicture(w, key);
             plat::Surface* picture = screen.Picture(pixels, w, key);
-            const int32_t rows = static_cast<int32_t>(pixels.size() / w);
+            const int32_t rows = static_cast<int32_t>(pixels.size() / (size_t)w);
             for (int32_t top = 0; top < rows; top += kBand) {
                 const int32_t h = std::min(kBand, rows - top);
                 const plat::Rect from{0, top, w, top + h};
@@ -267,7 +268,7 @@ TEST(BlitPaths, EveryPathFillsLikeThePlainFill) {
     std::vector<Size> sizes = {{640, 480}, {322, 242}};
     for (int32_t w = 1; w <= 130; ++w) sizes.push_back({w, 1 + w % 3});
     for (const Size& size : sizes) {
-        std::vector<uint16_t> before(static_cast<size_t>(size.w) * size.h);
+        std::vector<uint16_t> before(static_cast<size_t>(size.w) * (size_t)size.h);
         for (size_t i = 0; i < before.size(); ++i) before[i] = static_cast<uint16_t>(i * 2654435761u >> 7);
         plat::Surface* s = screen.Picture(before, size.w, -1);
         for (const uint32_t color : {0xF81Fu, 0x7C1Fu, 0x0000u, 0xFFFFu, 0x12348001u}) {

@@ -14,7 +14,7 @@ struct Rgb {
 struct Picture {
     int width = 0, height = 0;
     std::vector<Rgb> pixels;  // top row first
-    Rgb at(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
+    Rgb at(int x, int y) const { return pixels[static_cast<size_t>(y) * (size_t)width + (size_t)x]; }
 };
 
 void WriteBmp(const std::filesystem::path& path, int width, int height,

@@ -6,6 +6,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "headless_run.h"
 #include "install_fixture.h"
@@ -63,6 +64,31 @@ DepsRun RunInstallDeps(const std::string& argument, bool allInstalled, bool bare
     }
     return run;
 }
+
+// The cmake configure lines `make TARGET` would run, by `make -n`, in build
+// folders of the test's own.
+std::vector<std::string> ConfigureLines(const std::string& target) {
+    const fs::path dir = MakeTempDir("make-n"), log = dir / "log.txt";
+    const std::string command = "make -n -C " + Quote(LOPSTRIKE_SOURCE_DIR) + " " + target +
+                                " BUILD=" + Quote(dir / "b") + " ASAN_BUILD=" + Quote(dir / "a") +
+                                " WEB_BUILD=" + Quote(dir / "w") + " >" + Quote(log) + " 2>&1";
+    EXPECT_EQ(Shell(command), 0) << ReadFile(log);
+    std::vector<std::string> configures;
+    std::string joined;
+    for (const std::string& line : Lines(ReadFile(log))) {
+        // Continued lines are one command.
+        joined += line;
+        if (!joined.empty() && joined.back() == '\\') {
+            joined.pop_back();
+            continue;
+        }
+        if (joined.find("cmake -S . -B ") != std::string::npos) configures.push_back(joined);
+        joined.clear();
+    }
+    return configures;
+}
+
+bool Has(const std::string& line, const std::string& word) { return line.find(word) != std::string::npos; }
 
 }  // namespace
 
@@ -127,4 +153,23 @@ TEST(BuildSetup, ConfigureWithoutTheTestLibrariesStillMakesTheGame) {
         if (line.rfind("... ", 0) == 0) targets.insert(line.substr(4, line.find(' ', 4) - 4));
     for (const char* t : {"lopstrike", "game_data", "game_icons", "install"}) EXPECT_EQ(targets.count(t), 1u) << t;
     for (const char* t : {"unit_tests", "lopstrike_bench"}) EXPECT_EQ(targets.count(t), 0u) << t;
+}
+
+TEST(BuildSetup, OnlyTheTestBuildsTreatWarningsAsErrorsAndTheSanitizerBuildUsesClang) {
+    // A newer compiler's new warnings on a player's machine must not stop the game building.
+    for (const char* target : {"game", "web"}) {
+        const std::vector<std::string> lines = ConfigureLines(target);
+        ASSERT_EQ(lines.size(), 1u) << target;
+        EXPECT_TRUE(Has(lines[0], "-DLOPSTRIKE_WERROR=OFF")) << lines[0];
+        EXPECT_TRUE(Has(lines[0], "-DCMAKE_CXX_COMPILER=g++")) << lines[0];
+    }
+    const std::vector<std::string> build = ConfigureLines("build");
+    ASSERT_EQ(build.size(), 1u);
+    EXPECT_TRUE(Has(build[0], "-DLOPSTRIKE_WERROR=ON")) << build[0];
+    EXPECT_TRUE(Has(build[0], "-DCMAKE_CXX_COMPILER=g++")) << build[0];
+
+    const std::vector<std::string> asan = ConfigureLines("asan-build");
+    ASSERT_EQ(asan.size(), 1u);
+    for (const char* option : {"-DLOPSTRIKE_WERROR=ON", "-DLOPSTRIKE_SANITIZE=ON", "-DCMAKE_CXX_COMPILER=clang++"})
+        EXPECT_TRUE(Has(asan[0], option)) << asan[0];
 }

@@ -223,14 +223,14 @@ TEST(BunnyWaves, WaveOfTheLandingFrameFallsInTheNextGame) {
         const auto& falling = r.at(restart + 1);
         for (int i = 0; i < kBunnySlots; ++i) {
             SCOPED_TRACE(i);
-            const auto& then = atLanding["bunnies"][i];
-            EXPECT_EQ(waiting["bunnies"][i], then);  // unmoved through GameOver and Title
+            const auto& then = atLanding["bunnies"][(size_t)i];
+            EXPECT_EQ(waiting["bunnies"][(size_t)i], then);  // unmoved through GameOver and Title
             if (!then["active"].get<int>()) continue;
             EXPECT_LE(then["y"].get<int>(), -32);
-            EXPECT_EQ(atLanding["parachutes"][i + 1]["y"].get<int>(), then["y"].get<int>() - 31);
-            EXPECT_EQ(falling["bunnies"][i]["active"], 1);
-            EXPECT_EQ(falling["bunnies"][i]["y"].get<int>(), then["y"].get<int>() + 1);
-            EXPECT_EQ(falling["parachutes"][i + 1]["y"].get<int>(), then["y"].get<int>() - 30);
+            EXPECT_EQ(atLanding["parachutes"][(size_t)i + 1]["y"].get<int>(), then["y"].get<int>() - 31);
+            EXPECT_EQ(falling["bunnies"][(size_t)i]["active"], 1);
+            EXPECT_EQ(falling["bunnies"][(size_t)i]["y"].get<int>(), then["y"].get<int>() + 1);
+            EXPECT_EQ(falling["parachutes"][(size_t)i + 1]["y"].get<int>(), then["y"].get<int>() - 30);
         }
         return;
     }

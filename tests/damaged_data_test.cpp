@@ -103,9 +103,9 @@ TEST_P(DamagedData, TheBuiltInPlayerPlaysToTheEnd) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EachFile, DamagedData, testing::ValuesIn(AllCases()),
-                         [](const testing::TestParamInfo<DamageCase>& info) {
-                             std::string name = fs::path(info.param.file).stem().string();
-                             return name + "_" + DamageName(info.param.damage);
+                         [](const testing::TestParamInfo<DamageCase>& param) {
+                             std::string name = fs::path(param.param.file).stem().string();
+                             return name + "_" + DamageName(param.param.damage);
                          });
 
 }  // namespace

@@ -57,7 +57,7 @@ struct FontScreen {
 int CellOf(char c) {
     if (c >= 'A' && c <= 'Z') return c - 'A';
     if (c >= '0' && c <= '9') return 26 + c - '0';
-    return std::string(".!?*").find(c) + 36;
+    return (int)(std::string(".!?*").find(c) + 36);
 }
 
 TEST_F(Font, GoodLuckPutsEachLetterElevenPixelsOnWithTheSpaceEmpty) {
@@ -66,11 +66,11 @@ TEST_F(Font, GoodLuckPutsEachLetterElevenPixelsOnWithTheSpaceEmpty) {
     const std::string text = "GOOD LUCK!";
     const int lefts[] = {265, 276, 287, 298, 309, 320, 331, 342, 353, 364};
     for (int i = 0; i < 10; ++i) {
-        if (text[i] == ' ') continue;
+        if (text[(size_t)i] == ' ') continue;
         // The first 11 columns are the glyph's own; the twelfth lies under the next glyph.
         for (int x = lefts[i]; x < lefts[i] + 11; ++x) {
-            EXPECT_EQ(s.At(x, 278), 100 + CellOf(text[i])) << text[i] << " at " << x;
-            EXPECT_EQ(s.At(x, 289), 100 + CellOf(text[i]));
+            EXPECT_EQ(s.At(x, 278), 100 + CellOf(text[(size_t)i])) << text[(size_t)i] << " at " << x;
+            EXPECT_EQ(s.At(x, 289), 100 + CellOf(text[(size_t)i]));
         }
         EXPECT_EQ(s.At(lefts[i] + 5, 277), 0);
         EXPECT_EQ(s.At(lefts[i] + 5, 290), 0);

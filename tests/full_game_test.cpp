@@ -83,7 +83,7 @@ TEST(FullGame, SweepPlaysAGameThroughTheStatisticsIntoTheNextOne) {
     EXPECT_GE(Active(landed["effects"]["FallingChuteEffect"]), 1);
     EXPECT_EQ(landed["crate"]["active"], 0);
     EXPECT_EQ(landed["pickup"]["active"], 0);
-    for (int i = 1; i <= 10; ++i) EXPECT_EQ(landed["parachutes"][i]["active"], 0);
+    for (int i = 1; i <= 10; ++i) EXPECT_EQ(landed["parachutes"][(size_t)i]["active"], 0);
     const int32_t topBodyCount = landed["progress"]["topBodyCount"].get<int32_t>();
     EXPECT_GE(topBodyCount, landed["progress"]["bodyCount"].get<int32_t>());
     EXPECT_GT(topBodyCount, 0);
@@ -107,8 +107,9 @@ TEST(FullGame, SweepPlaysAGameThroughTheStatisticsIntoTheNextOne) {
 
     std::string saved = ReadFile(data / "hiscore.dat");
     ASSERT_EQ(saved.size(), 4u);
-    int32_t stored = static_cast<int32_t>(static_cast<uint8_t>(saved[0]) | static_cast<uint8_t>(saved[1]) << 8 |
-                                          static_cast<uint8_t>(saved[2]) << 16 |
+    int32_t stored = static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint8_t>(saved[0]) |
+                                                                static_cast<uint8_t>(saved[1]) << 8 |
+                                                                static_cast<uint8_t>(saved[2]) << 16) |
                                           static_cast<uint32_t>(static_cast<uint8_t>(saved[3])) << 24);
     EXPECT_EQ(stored, topBodyCount);
 

@@ -130,7 +130,7 @@ TEST(GameStatesScript, AWholeGameEndsInTheTitleWithTheTopScoreSaved) {
     int32_t top = p["topBodyCount"];
     std::string saved = ReadFile(data / "hiscore.dat");
     ASSERT_EQ(saved.size(), 4u);
-    int32_t stored = int32_t(uint8_t(saved[0]) | uint8_t(saved[1]) << 8 | uint8_t(saved[2]) << 16 |
+    int32_t stored = int32_t(uint32_t(uint8_t(saved[0]) | uint8_t(saved[1]) << 8 | uint8_t(saved[2]) << 16) |
                              uint32_t(uint8_t(saved[3])) << 24);
     EXPECT_EQ(stored, top);
     EXPECT_FALSE(fs::exists(data / "hiscore.dat.new"));

@@ -56,6 +56,6 @@ std::vector<std::string> Lines(const std::string& text) {
 
 std::string Score(int32_t value) {
     std::string bytes(4, '\0');
-    for (int i = 0; i < 4; ++i) bytes[i] = char(uint32_t(value) >> (8 * i));
+    for (int i = 0; i < 4; ++i) bytes[(size_t)i] = char(uint32_t(value) >> (8 * i));
     return bytes;
 }

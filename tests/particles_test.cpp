@@ -109,8 +109,8 @@ TEST_F(ParticlesTest, BurstScattersAroundItsCentreWithAColourDraw) {
     (void)speed;
     SeedRandom(5);
     SpawnParticleBurst(300, 200, 1, 1, 1);
-    EXPECT_EQ(particles[0].x, 300.0f + dx);
-    EXPECT_EQ(particles[0].y, 200.0f + dy);
+    EXPECT_EQ(particles[0].x, 300.0f + (float)dx);
+    EXPECT_EQ(particles[0].y, 200.0f + (float)dy);
     EXPECT_EQ(particles[0].colorIndex, color);
 }
 
@@ -184,8 +184,7 @@ TEST_F(ParticleDrawTest, ColoursComeFromTheTableOfTheDisplayFormat) {
     for (int32_t format : {0, 1}) {
         isRgb555 = format;
         InitParticles();
-        for (int32_t i = 0; i < 4; ++i)
-            particles[i] = Particle{1, 20.0f + i, 30.0f, 0.0f, 0.0f, i};
+        for (int32_t i = 0; i < 4; ++i) particles[i] = Particle{1, 20.0f + (float)i, 30.0f, 0.0f, 0.0f, i};
         DrawParticles();
         for (int32_t i = 0; i < 4; ++i)
             EXPECT_EQ(PixelAt(20 + i, 30), format ? rgb555[i] : rgb565[i]) << format << " " << i;

@@ -40,7 +40,7 @@ struct Display {
 };
 
 void Put32(std::string& b, size_t at, uint32_t v) {
-    for (int i = 0; i < 4; ++i) b[at + i] = static_cast<char>(v >> (8 * i));
+    for (int i = 0; i < 4; ++i) b[at + (size_t)i] = static_cast<char>(v >> (8 * i));
 }
 
 // An 8-bit run-length picture with the colours red (0) and blue (1): its

@@ -21,11 +21,11 @@ bool Inflate(const std::vector<uint8_t>& z, std::vector<uint8_t>* out, std::stri
         if (pos + 5 > z.size()) return *error = "cut block", false;
         last = z[pos] & 1;
         if ((z[pos] >> 1) != 0) return *error = "not a stored block", false;
-        const unsigned len = z[pos + 1] | z[pos + 2] << 8, nlen = z[pos + 3] | z[pos + 4] << 8;
+        const unsigned len = (unsigned)(z[pos + 1] | z[pos + 2] << 8), nlen = (unsigned)(z[pos + 3] | z[pos + 4] << 8);
         if ((len ^ 0xFFFF) != nlen) return *error = "block length and its complement differ", false;
         pos += 5;
         if (pos + len > z.size()) return *error = "cut block data", false;
-        out->insert(out->end(), z.begin() + pos, z.begin() + pos + len);
+        out->insert(out->end(), z.begin() + (std::ptrdiff_t)pos, z.begin() + (std::ptrdiff_t)pos + len);
         pos += len;
     }
     if (pos + 4 != z.size()) return *error = "bytes after the last block", false;
@@ -61,7 +61,7 @@ PngPicture ReadStoredPng(const std::filesystem::path& path) {
     while (pos + 12 <= b.size()) {
         const uint32_t len = Big32(b, pos);
         if (pos + 12 + len > b.size()) return p.error = "cut chunk", p;
-        const std::string type(b.begin() + pos + 4, b.begin() + pos + 8);
+        const std::string type(b.begin() + (std::ptrdiff_t)pos + 4, b.begin() + (std::ptrdiff_t)pos + 8);
         if (PngCrc32(&b[pos + 4], len + 4) != Big32(b, pos + 8 + len)) return p.error = "wrong CRC in " + type, p;
         order.push_back(type);
         if (type == "IHDR") {
@@ -71,7 +71,8 @@ PngPicture ReadStoredPng(const std::filesystem::path& path) {
             const uint8_t* h = &b[pos + 16];
             if (h[0] != 8 || h[1] != 6 || h[2] || h[3] || h[4]) return p.error = "not plain 8-bit RGBA", p;
         }
-        if (type == "IDAT") idat.insert(idat.end(), b.begin() + pos + 8, b.begin() + pos + 8 + len);
+        if (type == "IDAT")
+            idat.insert(idat.end(), b.begin() + (std::ptrdiff_t)pos + 8, b.begin() + (std::ptrdiff_t)pos + 8 + len);
         pos += 12 + len;
     }
     if (pos != b.size()) return p.error = "bytes after the chunks", p;
@@ -79,11 +80,12 @@ PngPicture ReadStoredPng(const std::filesystem::path& path) {
     std::vector<uint8_t> raw;
     if (!Inflate(idat, &raw, &p.error)) return p;
     const size_t stride = 1 + 4 * size_t(p.width);
-    if (p.width <= 0 || p.height <= 0 || raw.size() != stride * p.height) return p.error = "wrong image data size", p;
+    if (p.width <= 0 || p.height <= 0 || raw.size() != stride * (size_t)p.height)
+        return p.error = "wrong image data size", p;
     for (int y = 0; y < p.height; ++y) {
-        if (raw[y * stride] != 0) return p.error = "a row with a filter", p;
+        if (raw[(size_t)y * stride] != 0) return p.error = "a row with a filter", p;
         for (int x = 0; x < p.width; ++x) {
-            const uint8_t* q = &raw[y * stride + 1 + 4 * x];
+            const uint8_t* q = &raw[(size_t)y * stride + 1 + (size_t)(4 * x)];
             p.pixels.push_back({q[0], q[1], q[2], q[3]});
         }
     }

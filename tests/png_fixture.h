@@ -15,7 +15,7 @@ struct PngPicture {
     int width = 0, height = 0;
     std::vector<Rgba> pixels;  // top row first
     std::string error;         // empty when the file was read
-    const Rgba& at(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
+    const Rgba& at(int x, int y) const { return pixels[static_cast<size_t>(y) * (size_t)width + (size_t)x]; }
 };
 
 uint32_t PngCrc32(const uint8_t* data, size_t n);

@@ -76,7 +76,8 @@ std::string FirstDifference(const LiveDisplay& d) {
                       colours.data(), 640 * 4);
     const uint32_t black = SDL_MapRGB(shown->format, 0, 0, 0);
     for (int y = 0; y < H; ++y) {
-        const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(shown->pixels) + size_t(y) * shown->pitch);
+        const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(shown->pixels) +
+                                                            size_t(y) * (size_t)shown->pitch);
         for (int x = 0; x < W; ++x) {
             uint32_t want = black;
             if (x >= px && x < px + pw && y >= py && y < py + ph) {

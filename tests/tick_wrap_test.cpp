@@ -136,9 +136,9 @@ const WrapCase kCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Moments, TickWrap, testing::ValuesIn(kCases),
-                         [](const testing::TestParamInfo<WrapCase>& info) {
+                         [](const testing::TestParamInfo<WrapCase>& param) {
                              std::string name;
-                             for (const char* p = info.param.name; *p; ++p)
+                             for (const char* p = param.param.name; *p; ++p)
                                  if (std::isalnum(static_cast<unsigned char>(*p))) name += *p;
                              return name;
                          });

@@ -5,7 +5,7 @@
 #   install-deps.sh web    what building the game for the browser adds to play
 set -e
 play="cmake g++ make pkg-config libsdl2-dev libsdl2-mixer-dev libfluidsynth-dev timgm6mb-soundfont"
-test="libgtest-dev libbenchmark-dev nlohmann-json3-dev clang libclang-rt-14-dev \
+test="libgtest-dev nlohmann-json3-dev clang libclang-rt-14-dev \
 desktop-file-utils appstream strace \
 xvfb xauth xdotool x11-utils openbox libx11-dev"
 # emcc's JavaScript tools need acorn; the web test drives Debian's chromium.

@@ -8,7 +8,7 @@ set -e
 BUILD=${1:-build}
 BENCH="$BUILD/bench/lopstrike_bench"
 if [ ! -x "$BENCH" ]; then
-    echo "run-bench: $BENCH is missing (are libbenchmark-dev and nlohmann-json3-dev installed?)" >&2
+    echo "run-bench: $BENCH is missing (is nlohmann-json3-dev installed? make test-deps installs it)" >&2
     exit 1
 fi
 json=${BENCH_JSON:-$BUILD/bench.json}

@@ -170,7 +170,7 @@ void RunGameOverFrame() {
         // One line more each second, from 3 s on.
         static const int32_t kLineY[kStatisticsLineCount] = {225, 240, 255, 270, 285};
         for (int32_t line = 0; line < kStatisticsLineCount; ++line) {
-            if (ElapsedSince(progress.gameOverTime) < 3000u + 1000u * line) break;
+            if (ElapsedSince(progress.gameOverTime) < 3000u + 1000u * static_cast<unsigned>(line)) break;
             DrawCentred(PrintStatisticsLine(line, hitRate), kLineY[line]);
         }
         if (ElapsedSince(progress.gameOverTime) >= 8000)

@@ -74,7 +74,9 @@ Surface* LoadBitmapFile(Display* display, const char* path, int32_t width, int32
             const int64_t sy = y * bh / height;
             const uint16_t* row = reinterpret_cast<const uint16_t*>(
                 static_cast<const uint8_t*>(converted->pixels) + sy * converted->pitch);
-            for (int32_t x = 0; x < width; ++x) s->pixels[static_cast<size_t>(y) * width + x] = row[x * bw / width];
+            for (int32_t x = 0; x < width; ++x)
+                s->pixels[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)] =
+                    row[x * bw / width];
         }
         SDL_UnlockSurface(converted);
     }
@@ -88,7 +90,7 @@ bool WriteSurfaceBmp(Surface* surface, const char* path) {
     if (!f) return false;
     const int32_t w = surface->width, h = surface->height;
     const int32_t rowBytes = (w * 3 + 3) & ~3;
-    const uint32_t dataSize = static_cast<uint32_t>(rowBytes) * h;
+    const uint32_t dataSize = static_cast<uint32_t>(rowBytes) * static_cast<unsigned>(h);
     uint8_t header[54] = {'B', 'M'};
     auto put32 = [&](int at, uint32_t v) {
         for (int i = 0; i < 4; ++i) header[at + i] = static_cast<uint8_t>(v >> (8 * i));
@@ -105,7 +107,8 @@ bool WriteSurfaceBmp(Surface* surface, const char* path) {
     std::vector<uint8_t> row(static_cast<size_t>(rowBytes), 0);
     for (int32_t y = h - 1; y >= 0; --y) {
         for (int32_t x = 0; x < w; ++x) {
-            const uint16_t p = surface->pixels[static_cast<size_t>(y) * w + x];
+            const uint16_t p =
+                surface->pixels[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)];
             uint8_t r, g, b;
             if (surface->rgb555) {
                 r = static_cast<uint8_t>(((p >> 10) & 31) * 255 / 31);
@@ -115,9 +118,9 @@ bool WriteSurfaceBmp(Surface* surface, const char* path) {
                 g = static_cast<uint8_t>(((p >> 5) & 63) * 255 / 63);
             }
             b = static_cast<uint8_t>((p & 31) * 255 / 31);
-            row[x * 3] = b;
-            row[x * 3 + 1] = g;
-            row[x * 3 + 2] = r;
+            row[static_cast<size_t>(x * 3)] = b;
+            row[static_cast<size_t>(x * 3 + 1)] = g;
+            row[static_cast<size_t>(x * 3 + 2)] = r;
         }
         std::fwrite(row.data(), 1, row.size(), f);
     }

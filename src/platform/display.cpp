@@ -25,7 +25,7 @@ Surface* NewSurface(Display* display, int32_t width, int32_t height) {
     Surface* s = new Surface;
     s->width = width;
     s->height = height;
-    s->pixels.assign(static_cast<size_t>(width) * height, 0);
+    s->pixels.assign(static_cast<size_t>(width) * static_cast<size_t>(height), 0);
     s->rgb555 = display->rgb555;
     s->display = display;
     return s;

@@ -37,12 +37,12 @@ bool WriteBmp24(const std::string& path, int w, int h, const std::vector<Rgb>& p
     Put32(b, 0);
     for (int y = h - 1; y >= 0; --y) {
         for (int x = 0; x < w; ++x) {
-            Rgb c = px[y * w + x];
+            Rgb c = px[(size_t)(y * w + x)];
             b.push_back(c.b);
             b.push_back(c.g);
             b.push_back(c.r);
         }
-        for (uint32_t i = w * 3; i < rowBytes; ++i) b.push_back(0);
+        for (uint32_t i = (uint32_t)(w * 3); i < rowBytes; ++i) b.push_back(0);
     }
     FILE* f = std::fopen(path.c_str(), "wb");
     if (!f) return false;

@@ -29,7 +29,7 @@ bool WriteContactSheet(const std::string& path) {
         rowH = std::max(rowH, h);
     }
     int height = y + rowH + pad;
-    std::vector<Rgb> out((size_t)width * height, Rgb{60, 60, 66});
+    std::vector<Rgb> out((size_t)width * (size_t)height, Rgb{60, 60, 66});
     for (const Tile& t : tiles) {
         const SheetEntry& e = *t.e;
         int w = (e.right - e.left) * scale, h = (e.bottom - e.top) * scale;
@@ -38,7 +38,7 @@ bool WriteContactSheet(const std::string& path) {
                 int sx = e.left + i / scale, sy = e.top + j / scale;
                 bool dark = ((i / 6) + (j / 6)) % 2;
                 Rgb c = sheet.Opaque(sx, sy) ? sheet.Get(sx, sy) : (dark ? Rgb{150, 150, 156} : Rgb{200, 200, 206});
-                out[(size_t)(t.y + j) * width + t.x + i] = c;
+                out[(size_t)(t.y + j) * width + (size_t)t.x + (size_t)i] = c;
             }
         // The name, in the game's own font.
         for (size_t k = 0; k < e.name.size(); ++k) {
@@ -48,7 +48,8 @@ bool WriteContactSheet(const std::string& path) {
                 for (int i = 0; i < 12; ++i) {
                     int sx = 1 + 13 * (int)g + i, sy = 458 + j;
                     int ox = t.x + (int)k * 11 + i, oy = t.y + h + 1 + j;
-                    if (sheet.Opaque(sx, sy) && ox < width && oy < height) out[(size_t)oy * width + ox] = sheet.Get(sx, sy);
+                    if (sheet.Opaque(sx, sy) && ox < width && oy < height)
+                        out[(size_t)oy * width + (size_t)ox] = sheet.Get(sx, sy);
                 }
         }
     }

@@ -62,7 +62,7 @@ constexpr Rgb kShadowInk{10, 6, 12};
 
 void DarkBacking(Image& img) {
     const std::vector<uint8_t> stroke = img.on;
-    auto isStroke = [&](int x, int y) { return img.In(x, y) && stroke[y * img.w + x]; };
+    auto isStroke = [&](int x, int y) { return img.In(x, y) && stroke[(size_t)(y * img.w + x)]; };
     // The open pixels reachable from the cell's edge; any others are counters.
     std::vector<uint8_t> open(stroke.size(), 0);
     std::vector<int> todo;
@@ -72,8 +72,8 @@ void DarkBacking(Image& img) {
     while (!todo.empty()) {
         int i = todo.back();
         todo.pop_back();
-        if (open[i]) continue;
-        open[i] = 1;
+        if (open[(size_t)i]) continue;
+        open[(size_t)i] = 1;
         int x = i % img.w, y = i / img.w;
         const int step[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
         for (auto& d : step)
@@ -85,7 +85,7 @@ void DarkBacking(Image& img) {
             bool touches = false;
             for (int dy = -1; dy <= 1; ++dy)
                 for (int dx = -1; dx <= 1; ++dx) touches = touches || isStroke(x + dx, y + dy);
-            if (!touches && open[y * img.w + x]) continue;
+            if (!touches && open[(size_t)(y * img.w + x)]) continue;
             bool shaded = isStroke(x - 1, y) || isStroke(x, y - 1) || isStroke(x - 1, y - 1);
             img.Put(x, y, shaded ? kShadowInk : kInk);
         }
@@ -124,7 +124,7 @@ void PaintFont(Image& sheet, std::vector<SheetEntry>& entries) {
                     for (int dx = 0; dx < kColW[c]; ++dx, ++x)
                         if (rows[r] & (16 >> c)) {
                             // White at the top warming to gold at the foot.
-                            float t = (y - 1) / 9.0f;
+                            float t = (float)(y - 1) / 9.0f;
                             img.Put(x, y, MixRgb(Rgb{255, 255, 255}, Rgb{255, 200, 90}, t * t));
                         }
             }

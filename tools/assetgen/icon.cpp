@@ -37,13 +37,13 @@ BunnyPose HangingPose() {
 }  // namespace
 
 Image PaintIcon(int size) {
-    const float s = size / 64.0f;
+    const float s = (float)size / 64.0f;
     Image img(size, size);
     Painter canopy(img);
     canopy.xf = Xform::Scale(kCanopyScale, kCanopyScale).Then(Xform::Translate(kCanopyX, kCanopyY)).Then(Units(s));
     for (int i = 0; i < 5; ++i)  // the gores, shaded as on the sprite sheet
         canopy.Poly(CanopyGore(16, 14, 14.5f, 12, kCordU[i], kCordU[i + 1], 2.0f),
-                    ScaleRgb(i % 2 ? kCloth : kRed, 1.08f - 0.05f * i));
+                    ScaleRgb(i % 2 ? kCloth : kRed, 1.08f - 0.05f * (float)i));
 
     Painter bunny(img);
     bunny.xf = Xform::Scale(kBunnyScale, kBunnyScale).Then(Xform::Translate(kBunnyX, kBunnyY)).Then(Units(s));

@@ -39,7 +39,7 @@ std::vector<uint8_t> ZlibStored(const std::vector<uint8_t>& raw) {
         z.push_back((uint8_t)(n >> 8));
         z.push_back((uint8_t)~n);
         z.push_back((uint8_t)(~n >> 8));
-        z.insert(z.end(), raw.begin() + pos, raw.begin() + pos + n);
+        z.insert(z.end(), raw.data() + pos, raw.data() + pos + n);
         pos += n;
     } while (pos < raw.size());
     uint32_t a = 1, b = 0;  // Adler-32 of the uncompressed bytes

@@ -20,24 +20,26 @@ uint32_t Rng::Next() {
     return (uint32_t)((state * 0x2545F4914F6CDD1Dull) >> 32);
 }
 
-float Rng::Unit() { return (Next() >> 8) * (1.0f / 16777216.0f); }
+float Rng::Unit() { return (float)(Next() >> 8) * (1.0f / 16777216.0f); }
 float Rng::Range(float lo, float hi) { return lo + (hi - lo) * Unit(); }
 
-Image::Image(int width, int height) : w(width), h(height), px(width * height, Rgb{0, 0, 0}), on(width * height, 0) {}
+Image::Image(int width, int height)
+    : w(width), h(height), px((size_t)(width * height), Rgb{0, 0, 0}), on((size_t)(width * height), 0) {}
 
 void Image::Stamp(const Image& src, int x, int y) {
     for (int j = 0; j < src.h; ++j)
         for (int i = 0; i < src.w; ++i)
-            if (src.on[j * src.w + i]) Put(x + i, y + j, src.px[j * src.w + i]);
+            if (src.on[(size_t)(j * src.w + i)]) Put(x + i, y + j, src.px[(size_t)(j * src.w + i)]);
 }
 
 void Outline(Image& img, Rgb col) {
     std::vector<uint8_t> was = img.on;
     for (int y = 0; y < img.h; ++y)
         for (int x = 0; x < img.w; ++x) {
-            if (was[y * img.w + x]) continue;
-            bool near = (x > 0 && was[y * img.w + x - 1]) || (x + 1 < img.w && was[y * img.w + x + 1]) ||
-                        (y > 0 && was[(y - 1) * img.w + x]) || (y + 1 < img.h && was[(y + 1) * img.w + x]);
+            if (was[(size_t)(y * img.w + x)]) continue;
+            bool near =
+                (x > 0 && was[(size_t)(y * img.w + x - 1)]) || (x + 1 < img.w && was[(size_t)(y * img.w + x + 1)]) ||
+                (y > 0 && was[(size_t)((y - 1) * img.w + x)]) || (y + 1 < img.h && was[(size_t)((y + 1) * img.w + x)]);
             if (near) img.Put(x, y, col);
         }
 }
@@ -129,10 +131,10 @@ void Painter::Fill(float bx0, float by0, float bx1, float by1, Inside inside, Co
             int hits = 0;
             for (int sy = 0; sy < 3; ++sy)
                 for (int sx = 0; sx < 3; ++sx) {
-                    Pt q = inv.Apply({x + (sx + 0.5f) / 3.0f, y + (sy + 0.5f) / 3.0f});
+                    Pt q = inv.Apply({(float)x + ((float)sx + 0.5f) / 3.0f, (float)y + ((float)sy + 0.5f) / 3.0f});
                     if (inside(q)) ++hits;
                 }
-            if (hits >= 5) img.Put(x, y, colour(inv.Apply({x + 0.5f, y + 0.5f})));
+            if (hits >= 5) img.Put(x, y, colour(inv.Apply({(float)x + 0.5f, (float)y + 0.5f})));
         }
 }
 
@@ -209,7 +211,7 @@ void Painter::Line(float x0, float y0, float x1, float y1, Rgb col) {
     float dx = b.x - a.x, dy = b.y - a.y;
     int n = (int)std::ceil(std::max(std::fabs(dx), std::fabs(dy))) + 1;
     for (int i = 0; i <= n; ++i) {
-        float t = (float)i / n;
+        float t = (float)i / (float)n;
         img.Put((int)std::floor(a.x + dx * t), (int)std::floor(a.y + dy * t), col);
     }
 }

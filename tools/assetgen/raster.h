@@ -33,13 +33,16 @@ struct Image {
     Image() = default;
     Image(int width, int height);
     bool In(int x, int y) const { return x >= 0 && y >= 0 && x < w && y < h; }
-    bool Opaque(int x, int y) const { return In(x, y) && on[y * w + x]; }
-    Rgb Get(int x, int y) const { return px[y * w + x]; }
+    bool Opaque(int x, int y) const { return In(x, y) && on[(size_t)(y * w + x)]; }
+    Rgb Get(int x, int y) const { return px[(size_t)(y * w + x)]; }
     void Put(int x, int y, Rgb c) {
-        if (In(x, y)) { px[y * w + x] = c; on[y * w + x] = 1; }
+        if (In(x, y)) {
+            px[(size_t)(y * w + x)] = c;
+            on[(size_t)(y * w + x)] = 1;
+        }
     }
     void Erase(int x, int y) {
-        if (In(x, y)) on[y * w + x] = 0;
+        if (In(x, y)) on[(size_t)(y * w + x)] = 0;
     }
     // Copies the opaque pixels of src with its top-left corner at (x, y).
     void Stamp(const Image& src, int x, int y);

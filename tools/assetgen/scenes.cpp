@@ -69,7 +69,7 @@ void BigText(Image& img, const char* text, int x0, int y0, int s) {
                     for (int dy = 0; dy < s; ++dy)
                         for (int dx = 0; dx < s; ++dx) {
                             int py = y0 + r * s + dy;
-                            float t = (py - y0) / (7.0f * s);
+                            float t = (float)(py - y0) / (7.0f * (float)s);
                             Rgb fill = Lerp3(Rgb{255, 246, 160}, Rgb{255, 176, 40}, Rgb{226, 60, 24}, t);
                             if (dy == 0 && (r == 0 || !(rows[r - 1] & (16 >> col)))) fill = Rgb{255, 255, 230};
                             letters.Put(x + col * s + dx, py, fill);
@@ -90,11 +90,11 @@ void BigText(Image& img, const char* text, int x0, int y0, int s) {
 Image PaintBackground() {
     Image img(640, 480);
     for (int y = 0; y < 480; ++y)
-        for (int x = 0; x < 640; ++x) img.Put(x, y, SkyAt(y / 400.0f));
+        for (int x = 0; x < 640; ++x) img.Put(x, y, SkyAt((float)y / 400.0f));
     // A warm glow low in the sky.
     for (int y = 250; y < 420; ++y)
         for (int x = 0; x < 640; ++x) {
-            float d = std::hypot((x - 500) / 1.6f, (y - 400) * 1.0f);
+            float d = std::hypot((float)(x - 500) / 1.6f, (float)(y - 400) * 1.0f);
             float g = std::max(0.0f, 1 - d / 170);
             img.Put(x, y, MixRgb(img.Get(x, y), Rgb{255, 232, 190}, g * g * 0.6f));
         }
@@ -108,12 +108,14 @@ Image PaintBackground() {
     // Distant mountains, then nearer hills with a line of trees.
     for (int x = 0; x < 640; ++x) {
         int top = (int)(378 + Ridge((float)x, 1.7f, 26));
-        for (int y = top; y < 480; ++y) img.Put(x, y, MixRgb(Rgb{128, 150, 190}, Rgb{160, 184, 210}, (y - top) / 60.0f));
+        for (int y = top; y < 480; ++y)
+            img.Put(x, y, MixRgb(Rgb{128, 150, 190}, Rgb{160, 184, 210}, (float)(y - top) / 60.0f));
         if (x % 2 == 0) img.Put(x, top, Rgb{190, 204, 226});
     }
     for (int x = 0; x < 640; ++x) {
         int top = (int)(418 + Ridge((float)x + 300, 4.2f, 14));
-        for (int y = top; y < 480; ++y) img.Put(x, y, MixRgb(Rgb{82, 132, 98}, Rgb{98, 150, 96}, (y - top) / 30.0f));
+        for (int y = top; y < 480; ++y)
+            img.Put(x, y, MixRgb(Rgb{82, 132, 98}, Rgb{98, 150, 96}, (float)(y - top) / 30.0f));
     }
     Painter p(img);
     for (int i = 0; i < 70; ++i) {
@@ -142,9 +144,9 @@ Image PaintBackground() {
     // The meadow the bunnies land on, its edge at 475.
     for (int y = 440; y < 480; ++y)
         for (int x = 0; x < 640; ++x) {
-            float t = (y - 440) / 40.0f;
+            float t = (float)(y - 440) / 40.0f;
             Rgb c = MixRgb(Rgb{118, 178, 76}, Rgb{78, 138, 52}, t);
-            float n = std::sin(x * 0.9f + y * 0.3f) * std::sin(x * 0.37f - y * 0.8f);
+            float n = std::sin((float)x * 0.9f + (float)y * 0.3f) * std::sin((float)x * 0.37f - (float)y * 0.8f);
             img.Put(x, y, ScaleRgb(c, 1.0f + 0.08f * n));
         }
     for (int i = 0; i < 900; ++i) {  // grass blades
@@ -186,17 +188,18 @@ Image PaintTitle() {
     // The view through a rifle scope: sky, hills and a bunny on its way down.
     for (int y = 0; y < 242; ++y)
         for (int x = 0; x < 322; ++x) {
-            float d = std::hypot(x + 0.5f - cx, y + 0.5f - cy);
+            float d = std::hypot((float)x + 0.5f - cx, (float)y + 0.5f - cy);
             if (d > r) continue;
-            img.Put(x, y, SkyAt((y - (cy - r)) / (2 * r) * 0.9f));
+            img.Put(x, y, SkyAt(((float)y - (cy - r)) / (2 * r) * 0.9f));
         }
     Rng rng(7);
     Image view(322, 242);
     Cloud(view, rng, 100, 40, 70, 16);
     Cloud(view, rng, 230, 70, 60, 14);
     for (int x = 0; x < 322; ++x) {
-        int top = (int)(150 + Ridge(x * 2.0f, 3.3f, 12));
-        for (int y = top; y < 242; ++y) view.Put(x, y, MixRgb(Rgb{82, 132, 98}, Rgb{110, 170, 80}, (y - top) / 30.0f));
+        int top = (int)(150 + Ridge((float)x * 2.0f, 3.3f, 12));
+        for (int y = top; y < 242; ++y)
+            view.Put(x, y, MixRgb(Rgb{82, 132, 98}, Rgb{110, 170, 80}, (float)(y - top) / 30.0f));
     }
     Image bunny = HangingBunnyPicture();
     // The target, its face in the crosshair, and two more on their way down.
@@ -206,11 +209,12 @@ Image PaintTitle() {
     StampScaled(view, bunny, 129, 12, 2);
     for (int y = 0; y < 242; ++y)
         for (int x = 0; x < 322; ++x)
-            if (view.Opaque(x, y) && std::hypot(x + 0.5f - cx, y + 0.5f - cy) <= r) img.Put(x, y, view.Get(x, y));
+            if (view.Opaque(x, y) && std::hypot((float)x + 0.5f - cx, (float)y + 0.5f - cy) <= r)
+                img.Put(x, y, view.Get(x, y));
     // Reticle: fine dark lines with thick posts, a red centre.
     const Rgb reticle{24, 20, 30};
     for (int i = -(int)r; i <= (int)r; ++i) {
-        bool post = std::abs(i) > r * 0.55f;
+        bool post = (float)(std::abs(i)) > r * 0.55f;
         for (int w = post ? -2 : 0; w <= (post ? 2 : 0); ++w) {
             if (std::abs(i) < 4) continue;
             img.Put((int)cx + i, (int)cy + w, reticle);
@@ -224,7 +228,7 @@ Image PaintTitle() {
     // The scope's rim, dark steel with a highlight.
     for (int y = 0; y < 242; ++y)
         for (int x = 0; x < 322; ++x) {
-            float dx = x + 0.5f - cx, dy = y + 0.5f - cy, d = std::hypot(dx, dy);
+            float dx = (float)x + 0.5f - cx, dy = (float)y + 0.5f - cy, d = std::hypot(dx, dy);
             if (d > r && d <= r + 7) {
                 float light = -(dx * 0.6f + dy * 0.8f) / d;
                 Rgb steel = ScaleRgb(Rgb{70, 76, 90}, 1.0f + 0.45f * light);

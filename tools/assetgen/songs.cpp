@@ -29,7 +29,7 @@ uint32_t Line(MidiTrack& t, int ch, uint32_t tick, const char* notes, int vel, f
         float len = std::stof(tok.substr(colon + 1));
         uint32_t ticks = (uint32_t)(len * kEighth);
         std::string name = tok.substr(0, colon);
-        if (name != "r") t.Note(tick, (uint32_t)(ticks * legato), ch, KeyOf(name) + shift, vel);
+        if (name != "r") t.Note(tick, (uint32_t)((float)ticks * legato), ch, KeyOf(name) + shift, vel);
         tick += ticks;
     }
     return tick;
@@ -63,7 +63,7 @@ const int kKick = 36, kSnare = 38, kHat = 42, kOpenHat = 46, kCrash = 49, kTomLo
 void SnareFill(MidiTrack& d, uint32_t barStart) {
     for (int i = 0; i < 8; ++i) {
         int key = i < 2 ? kSnare : (i < 4 ? kTomHi : (i < 6 ? kTomMid : kTomLo));
-        Drum(d, barStart + kPpq * 2 + i * kPpq / 4, key, 80 + i * 5);
+        Drum(d, barStart + kPpq * 2 + (unsigned)(i * kPpq / 4), key, 80 + i * 5);
     }
 }
 
@@ -94,12 +94,13 @@ MidiSong TitleSong() {
          "F5:2 E5:1 D5:1 A5:2 F5:2  G5:2 F5:1 E5:1 D5:2 B4:2  E5:2 G#5:2 B5:2 D6:2  B5:4 G#5:2 E5:2",
          100, 0.85f);
     for (int b = 0; b < 16; ++b) {
-        uint32_t at = b * kBar;
+        uint32_t at = (uint32_t)(b * kBar);
         Chord c = ChordOf(chords[b]);
         int r = c.root + 12;
         for (int k : {r + 12, r + 12 + c.third, r + 12 + c.fifth}) strings.Note(at, kBar - 20, 1, k, 62);
         const int arp[8] = {0, c.third, c.fifth, 12, c.fifth, c.third, 0, c.fifth};
-        for (int i = 0; i < 8; ++i) pizz.Note(at + i * kEighth, kEighth / 2, 2, r + 12 + arp[i], i % 2 ? 60 : 78);
+        for (int i = 0; i < 8; ++i)
+            pizz.Note(at + (unsigned)(i * kEighth), kEighth / 2, 2, r + 12 + arp[i], i % 2 ? 60 : 78);
         // March bass: root and fifth, with a walk into the next bar.
         bass.Note(at, kPpq - 40, 3, c.root, 100);
         bass.Note(at + kPpq, kPpq - 40, 3, c.root + 7, 90);
@@ -107,7 +108,7 @@ MidiSong TitleSong() {
         bass.Note(at + 3 * kPpq, kEighth - 20, 3, c.root + 7, 86);
         bass.Note(at + 3 * kPpq + kEighth, kEighth - 20, 3, c.root + 5, 80);
         for (int beat = 0; beat < 4; ++beat) {
-            uint32_t t = at + beat * kPpq;
+            uint32_t t = at + (unsigned)(beat * kPpq);
             Drum(drums, t, beat % 2 ? kSnare : kKick, beat % 2 ? 92 : 104);
             Drum(drums, t, kHat, 70);
             Drum(drums, t + kEighth, kHat, 52);
@@ -145,7 +146,7 @@ MidiSong GameSong() {
          "G5:2 F#5:1 E5:1 B4:2 E5:2  G5:2 B5:2 E6:4  E6:2 C6:2 G5:2 C6:2  B5:3 A5:1 F#5:2 D#5:2",
          100, 0.9f);
     for (int b = 0; b < 32; ++b) {
-        uint32_t at = b * kBar;
+        uint32_t at = (uint32_t)(b * kBar);
         Chord c = ChordOf(chords[b]);
         bool bridge = b >= 16 && b < 24;
         // Power chords in a 3-3-2 accent, palm-muted in between.
@@ -155,13 +156,15 @@ MidiSong GameSong() {
             uint32_t len = accent ? kEighth - 10 : kEighth / 2;
             if (bridge && !accent) continue;
             if (bridge) len = (i == 6 ? 2 : 3) * kEighth - 20;
-            for (int k : {c.root + 12, c.root + 19, c.root + 24}) gtr.Note(at + i * kEighth, len, 1, k, vel);
+            for (int k : {c.root + 12, c.root + 19, c.root + 24})
+                gtr.Note(at + (unsigned)(i * kEighth), len, 1, k, vel);
         }
-        for (int i = 0; i < 8; ++i) bass.Note(at + i * kEighth, kEighth - 30, 2, c.root + (i == 6 ? 12 : 0), i % 2 ? 88 : 104);
+        for (int i = 0; i < 8; ++i)
+            bass.Note(at + (unsigned)(i * kEighth), kEighth - 30, 2, c.root + (i == 6 ? 12 : 0), i % 2 ? 88 : 104);
         if (bridge)
             for (int k : {c.root + 24, c.root + 24 + c.third, c.root + 31}) pad.Note(at, kBar - 20, 3, k, 70);
         for (int i = 0; i < 8; ++i) {
-            uint32_t tk = at + i * kEighth;
+            uint32_t tk = at + (unsigned)(i * kEighth);
             if (i == 0 || i == 4 || i == 5) Drum(drums, tk, kKick, 110);
             if (i == 2 || i == 6) Drum(drums, tk, kSnare, 104);
             Drum(drums, tk, i == 7 && b % 2 ? kOpenHat : kHat, i % 2 ? 60 : 84);
@@ -215,13 +218,13 @@ MidiSong GameOverSong() {
     const char* chords[5] = {"Am", "F", "Dm", "E", "Am"};
     for (int b = 0; b < 5; ++b) {
         Chord c = ChordOf(chords[b]);
-        uint32_t at = b * kBar, len = b == 4 ? kBar / 2 : kBar;
+        uint32_t at = (uint32_t)(b * kBar), len = b == 4 ? kBar / 2 : kBar;
         for (int k : {c.root + 12, c.root + 12 + c.third, c.root + 12 + c.fifth}) strings.Note(at, len - 20, 1, k, 66);
         bass.Note(at, len - 20, 2, c.root, 80);
         // Broken chords in the piano's left hand.
         const int arp[4] = {0, c.fifth, 12, c.third + 12};
         for (int i = 0; i < (b == 4 ? 1 : 8); ++i)
-            piano.Note(at + i * kEighth, b == 4 ? len - 20 : kEighth * 2, 0, c.root + 12 + arp[i % 4], 66);
+            piano.Note(at + (unsigned)(i * kEighth), b == 4 ? len - 20 : kEighth * 2, 0, c.root + 12 + arp[i % 4], 66);
     }
     s.lengthTicks = 4 * kBar + kBar / 2;
     s.tracks = {piano, strings, bass};

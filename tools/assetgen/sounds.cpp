@@ -30,7 +30,7 @@ Sound CrateDrop() {
         float t = drone.T(i);
         float swell = std::sin(3.14159265f * std::min(1.0f, t / 1.3f));  // approaching, overhead, gone
         float prop = 0.65f + 0.35f * std::sin(kTwoPi * 23 * t);
-        s.s[i] += drone.s[i] * swell * swell * prop * 0.6f;
+        s.s[(size_t)i] += drone.s[(size_t)i] * swell * swell * prop * 0.6f;
     }
     LowPass(s, 900);
     Rng r(2);
@@ -44,7 +44,8 @@ Sound PickupCollected() {
     Rng r(3);
     AddClick(s, r, 0, 1800, 0.6f, 0.012f);
     const float notes[3] = {1318.5f, 1568.0f, 2093.0f};
-    for (int i = 0; i < 3; ++i) AddTone(s, 0.05f + 0.07f * i, 0.16f, notes[i], notes[i], Wave::Square, 0.35f, 0.003f, 0.06f);
+    for (int i = 0; i < 3; ++i)
+        AddTone(s, 0.05f + 0.07f * (float)i, 0.16f, notes[i], notes[i], Wave::Square, 0.35f, 0.003f, 0.06f);
     return s;
 }
 
@@ -54,7 +55,7 @@ Sound CrateBurst() {
     Rng r(4);
     AddNoise(s, r, 0, 0.25f, 2500, 800, 0.8f, 1.0f, 0.001f, 0.04f);
     const float at[6] = {0, 0.03f, 0.09f, 0.16f, 0.26f, 0.38f};
-    for (int i = 0; i < 6; ++i) AddClick(s, r, at[i], 260 + 130 * (i % 3), 0.8f - 0.1f * i, 0.02f);
+    for (int i = 0; i < 6; ++i) AddClick(s, r, at[i], (float)(260 + 130 * (i % 3)), 0.8f - 0.1f * (float)i, 0.02f);
     AddTone(s, 0, 0.2f, 120, 70, Wave::Sine, 0.6f, 0.002f, 0.05f);
     return s;
 }
@@ -169,7 +170,8 @@ Sound Squelch(float dur, uint64_t seed, float thump) {
     AddNoise(s, r, 0.01f, dur * 0.5f, 700, 400, 3.0f, 0.6f, 0.01f, dur * 0.2f);
     AddTone(s, 0, 0.15f, 120, 45, Wave::Sine, thump, 0.002f, 0.04f);
     for (int i = 0; i < 3; ++i)
-        AddTone(s, dur * (0.45f + 0.15f * i), 0.06f, 500 + 160 * i, 1100 + 200 * i, Wave::Sine, 0.25f, 0.003f, 0.02f);
+        AddTone(s, dur * (0.45f + 0.15f * (float)i), 0.06f, (float)(500 + 160 * i), (float)(1100 + 200 * i), Wave::Sine,
+                0.25f, 0.003f, 0.02f);
     return s;
 }
 

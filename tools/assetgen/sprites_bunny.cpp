@@ -12,7 +12,7 @@ namespace {
 // Hanging under the harness: a pendulum about the strap anchors, legs lagging behind.
 Image Hanging(int k) {
     Image img(32, 32);
-    float phase = 2 * kPi * k / 8;
+    float phase = 2 * kPi * (float)k / 8;
     float swing = 11.0f * std::sin(phase);
     Painter p(img);
     p.xf = Xform::Translate(16, 20.5f).Then(Xform::RotateAbout(swing, 16, 0));
@@ -53,8 +53,8 @@ Image Falling(int k) {
     s.handR = hr[k];
     s.footL = fl[k];
     s.footR = fr[k];
-    s.earL = -8 + 10 * (k % 2);
-    s.earR = 14 - 10 * (k % 2);
+    s.earL = (float)(-8 + 10 * (k % 2));
+    s.earR = (float)(14 - 10 * (k % 2));
     s.earLen = 6.5f;
     s.eyes = Eyes::Wide;
     s.mouth = Mouth::Open;
@@ -160,14 +160,14 @@ Image GunDeath(int k) {
     PaintBunny(p, s);
     // Blood: a spurt first, then drops trailing above the tumbling body.
     Painter flat(img);
-    Rng rng(100 + k);
+    Rng rng((uint64_t)(100 + k));
     if (k < 3) {
-        float len = 4.0f + 3.0f * k;
-        flat.Capsule(17, 16, 17 + len, 16 - len * 0.6f, 0.7f + 0.2f * k, kBlood, 0.2f);
-        Drops(flat, rng, 3 + k * 2, 19 + len, 14 - len * 0.6f, 3 + k, 1.2f);
+        float len = 4.0f + 3.0f * (float)k;
+        flat.Capsule(17, 16, 17 + len, 16 - len * 0.6f, 0.7f + 0.2f * (float)k, kBlood, 0.2f);
+        Drops(flat, rng, 3 + k * 2, 19 + len, 14 - len * 0.6f, (float)(3 + k), 1.2f);
     } else {
-        Drops(flat, rng, 4, 16, 6 - (k - 3) * 0.5f, 5, 1.1f);
-        flat.Ellipse(14 + (k % 2), 3.5f, 1.0f, 1.6f, kBlood, 0.2f);
+        Drops(flat, rng, 4, 16, 6 - (float)(k - 3) * 0.5f, 5, 1.1f);
+        flat.Ellipse((float)(14 + (k % 2)), 3.5f, 1.0f, 1.6f, kBlood, 0.2f);
     }
     Outline(img, kInk);
     return img;
@@ -177,7 +177,7 @@ Image GunDeath(int k) {
 Image GunKill(int k) {
     Image img(32, 32);
     float t = (float)k;
-    Rng rng(300 + k);
+    Rng rng((uint64_t)(300 + k));
     Painter flat(img);
     if (k == 0) {
         Painter p(img);
@@ -191,7 +191,7 @@ Image GunKill(int k) {
         // A burst of blood over the chest.
         std::vector<Pt> star;
         for (int i = 0; i < 16; ++i) {
-            float a = i * kPi / 8, r = (i % 2) ? 3.0f : 8.0f;
+            float a = (float)i * kPi / 8, r = (i % 2) ? 3.0f : 8.0f;
             star.push_back({16 + std::cos(a) * r, 18 + std::sin(a) * r});
         }
         flat.Poly(star, kBlood);
@@ -204,7 +204,7 @@ Image GunKill(int k) {
     if (cloud > 2) {
         std::vector<Pt> splash;
         for (int i = 0; i < 18; ++i) {
-            float a = i * kPi / 9, r = cloud * ((i % 2) ? 0.55f : rng.Range(0.8f, 1.15f));
+            float a = (float)i * kPi / 9, r = cloud * ((i % 2) ? 0.55f : rng.Range(0.8f, 1.15f));
             splash.push_back({16 + std::cos(a) * r, 17 + t + std::sin(a) * r * 0.9f});
         }
         flat.Poly(splash, kBlood);
@@ -263,14 +263,14 @@ Image GunKill(int k) {
 Image Splat(int k) {
     Image img(32, 32);
     Painter flat(img);
-    Rng rng(500 + k);
+    Rng rng((uint64_t)(500 + k));
     // The pool spreads out from under the body, lumpy at its edge.
-    float pool = std::min(15.0f, 6.0f + 1.6f * k);
-    flat.Ellipse(16, 29.3f, pool, 2.0f + 0.12f * k, kBloodDark, 0.1f);
-    flat.Ellipse(16, 29.0f, pool - 1.5f, 1.5f + 0.1f * k, kBlood, 0.1f);
+    float pool = std::min(15.0f, 6.0f + 1.6f * (float)k);
+    flat.Ellipse(16, 29.3f, pool, 2.0f + 0.12f * (float)k, kBloodDark, 0.1f);
+    flat.Ellipse(16, 29.0f, pool - 1.5f, 1.5f + 0.1f * (float)k, kBlood, 0.1f);
     for (int i = 0; i < 4 && k > 0; ++i) {
-        float side = i % 2 ? 1.0f : -1.0f, d = pool * (0.55f + 0.12f * i);
-        flat.Ellipse(16 + side * d, 29.5f - (i / 2) * 0.6f, 1.6f + 0.15f * k, 1.1f, kBlood, 0.1f);
+        float side = i % 2 ? 1.0f : -1.0f, d = pool * (0.55f + 0.12f * (float)i);
+        flat.Ellipse(16 + side * d, 29.5f - (float)(i / 2) * 0.6f, 1.6f + 0.15f * (float)k, 1.1f, kBlood, 0.1f);
     }
     Painter p(img);
     float squash[8] = {0.6f, 0.35f, 0.3f, 0.3f, 0.3f, 0.3f, 0.3f, 0.3f};
@@ -289,9 +289,9 @@ Image Splat(int k) {
     // Splash drops: thrown up and out, then falling back.
     if (k <= 5) {
         for (int i = 0; i < 11; ++i) {
-            float vx = (i - 5) * 1.05f + rng.Range(-0.4f, 0.4f);
-            float vy = -4.6f + std::fabs(i - 5.0f) * 0.45f + rng.Range(-0.5f, 0.5f);
-            float t = 0.6f + k * 0.9f;
+            float vx = (float)(i - 5) * 1.05f + rng.Range(-0.4f, 0.4f);
+            float vy = -4.6f + std::fabs((float)i - 5.0f) * 0.45f + rng.Range(-0.5f, 0.5f);
+            float t = 0.6f + (float)k * 0.9f;
             float x = 16 + vx * t, y = 27 + vy * t + 0.55f * t * t;
             if (y > 29) continue;
             float r = i % 3 ? 1.1f : 1.6f;

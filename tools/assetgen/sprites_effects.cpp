@@ -9,7 +9,6 @@
 using namespace art;
 
 namespace {
-constexpr Rgb kSmoke{226, 226, 232};
 constexpr Rgb kFlash{255, 252, 220};
 constexpr Rgb kYellow{255, 220, 70};
 constexpr Rgb kOrange{250, 140, 30};
@@ -19,11 +18,11 @@ constexpr Rgb kFire{220, 70, 20};
 Image FallingChute(int k) {
     Image img(32, 32);
     CanopyStyle s;
-    float t = k / 7.0f;
+    float t = (float)k / 7.0f;
     s.spread = 1.0f - 0.45f * t;
     s.height = 1.0f - 0.5f * t;
     s.crumple = 5.0f * t;
-    s.tilt = 18.0f * std::sin(k * 1.1f) * (0.4f + t);
+    s.tilt = 18.0f * std::sin((float)k * 1.1f) * (0.4f + t);
     s.drop = 6.0f * t;
     s.slack = 1.5f + 3.0f * t;
     PaintCanopy(img, s);
@@ -40,15 +39,15 @@ Image ShreddedChute(int k) {
     Rng rng(700);
     std::vector<std::pair<Pt, Pt>> cords;
     for (int i = 0; i < 5; ++i) {
-        float dir = (i - 2) * 1.1f + rng.Range(-0.3f, 0.3f);
-        float spin = (i - 2 + 0.5f) * 11 * t + std::sin(t * 1.7f + i) * 12;
+        float dir = (float)(i - 2) * 1.1f + rng.Range(-0.3f, 0.3f);
+        float spin = ((float)(i - 2) + 0.5f) * 11 * t + std::sin(t * 1.7f + (float)i) * 12;
         float scale = std::max(0.35f, 1.0f - 0.08f * t);
         Painter p(img);
         float gx = 16 + 14.5f * (us[i] + us[i + 1]) / 2 * 0.7f, gy = 8;
         p.xf = Xform::Translate(-gx, -gy)
                    .Then(Xform::Scale(scale, scale))
                    .Then(Xform::Rotate(spin))
-                   .Then(Xform::Translate(gx + dir * t * 0.9f, gy + t * 1.2f + std::fabs(i - 2.0f) * t * 0.3f));
+                   .Then(Xform::Translate(gx + dir * t * 0.9f, gy + t * 1.2f + std::fabs((float)i - 2.0f) * t * 0.3f));
         std::vector<Pt> g = CanopyGore(16, 14, 14.5f, 12, us[i], us[i + 1], 3);
         // Ragged, bitten edges.
         for (auto& q : g) {
@@ -58,7 +57,8 @@ Image ShreddedChute(int k) {
         p.Poly(g, i % 2 ? kCloth : kRed);
         // A torn cord hangs from each strip, thin, over the ring.
         float cx = 16 + 14.5f * us[i];
-        cords.push_back({p.xf.Apply({cx, 13}), p.xf.Apply({cx + (i - 2) * 0.8f, 18 + rng.Range(0, 4) - t * 0.3f})});
+        cords.push_back(
+            {p.xf.Apply({cx, 13}), p.xf.Apply({cx + (float)(i - 2) * 0.8f, 18 + rng.Range(0, 4) - t * 0.3f})});
     }
     Outline(img, kInk);
     Painter flat(img);
@@ -70,8 +70,9 @@ Image Puff(int k) {
     Image img(32, 32);
     Painter p(img);
     Rng rng(900);
-    float r = 7.0f + 2.0f * k;
-    PaintCloud(p, rng, 16, 17 - k * 0.6f, r, 7, MixRgb(Rgb{250, 250, 252}, Rgb{190, 190, 200}, k / 5.0f), 0.3f);
+    float r = 7.0f + 2.0f * (float)k;
+    PaintCloud(p, rng, 16, 17 - (float)k * 0.6f, r, 7, MixRgb(Rgb{250, 250, 252}, Rgb{190, 190, 200}, (float)k / 5.0f),
+               0.3f);
     if (k < 3) Outline(img, Rgb{110, 110, 124});
     const float thin[5] = {0, 0, 0.15f, 0.38f, 0.62f};
     ThinOut(img, thin[k], k);
@@ -81,7 +82,7 @@ Image Puff(int k) {
 std::vector<Pt> Star(float cx, float cy, int points, float rOut, float rIn, float turn) {
     std::vector<Pt> s;
     for (int i = 0; i < points * 2; ++i) {
-        float a = turn + i * kPi / points, r = (i % 2) ? rIn : rOut;
+        float a = turn + (float)i * kPi / (float)points, r = (i % 2) ? rIn : rOut;
         s.push_back({cx + std::cos(a) * r, cy + std::sin(a) * r});
     }
     return s;
@@ -90,7 +91,7 @@ std::vector<Pt> Star(float cx, float cy, int points, float rOut, float rIn, floa
 Image BulletImpact(int k) {
     Image img(32, 32);
     Painter p(img);
-    Rng rng(1100 + k);
+    Rng rng((uint64_t)(1100 + k));
     switch (k) {
         case 0:
             p.Poly(Star(16, 16, 6, 9, 3, 0.2f), kYellow);
@@ -136,16 +137,17 @@ Image CrateBurst(int k) {
     if (k == 0) {
         // The crate splits: boards spring from their frame in a burst of dust.
         PaintCloud(p, rng, 16, 20, 10, 6, Rgb{214, 196, 160}, 0.25f);
-        for (int i = 0; i < 4; ++i) Plank(p, 16 + (i - 1.5f) * 1.5f, 12 + 5.5f * i, (i - 1.5f) * 9, 22);
+        for (int i = 0; i < 4; ++i)
+            Plank(p, 16 + ((float)i - 1.5f) * 1.5f, 12 + 5.5f * (float)i, ((float)i - 1.5f) * 9, 22);
         Outline(img, kInk);
         return img;
     }
     float t = (float)k;
     for (int i = 0; i < 6; ++i) {
-        float a = -kPi / 2 + (i - 2.5f) * 0.55f;
-        float sp = 3.2f + (i % 3) * 0.9f;
+        float a = -kPi / 2 + ((float)i - 2.5f) * 0.55f;
+        float sp = 3.2f + (float)(i % 3) * 0.9f;
         float x = 16 + std::cos(a) * sp * t, y = 20 + std::sin(a) * sp * t + 0.7f * t * t;
-        Plank(p, x, y, i * 50 + t * (i % 2 ? 55 : -45), std::max(8.0f, 16 - 2.5f * t));
+        Plank(p, x, y, (float)(i * 50) + t * (i % 2 ? 55 : -45), std::max(8.0f, 16 - 2.5f * t));
     }
     for (int i = 0; i < 8; ++i) {  // splinters
         float a = rng.Range(0, 2 * kPi), d = rng.Range(4, 7) * t;
@@ -160,7 +162,7 @@ Image CrateBurst(int k) {
 Image ShotgunBlast(int k) {
     Image img(126, 126);
     Painter p(img);
-    Rng rng(1500 + k);
+    Rng rng((uint64_t)(1500 + k));
     const float c = 63;
     switch (k) {
         case 0:
@@ -204,13 +206,13 @@ void ThinOut(Image& img, float amount, int phase) {
     static const int bayer[4][4] = {{0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};
     for (int y = 0; y < img.h; ++y)
         for (int x = 0; x < img.w; ++x)
-            if (bayer[(y + phase) & 3][(x + phase * 3) & 3] < amount * 16) img.Erase(x, y);
+            if ((float)bayer[(y + phase) & 3][(x + phase * 3) & 3] < amount * 16) img.Erase(x, y);
 }
 
 void PaintCloud(Painter& p, Rng& rng, float cx, float cy, float radius, int blobs, Rgb col, float shade) {
     p.Ellipse(cx, cy, radius * 0.62f, radius * 0.58f, col, shade);
     for (int i = 0; i < blobs; ++i) {
-        float a = 2 * kPi * i / blobs + rng.Range(-0.3f, 0.3f);
+        float a = 2 * kPi * (float)i / (float)blobs + rng.Range(-0.3f, 0.3f);
         float d = radius * rng.Range(0.35f, 0.55f);
         float r = radius * rng.Range(0.3f, 0.45f);
         p.Ellipse(cx + std::cos(a) * d, cy + std::sin(a) * d, r, r * 0.95f, col, shade);

@@ -24,7 +24,8 @@ Image Crate() {
     Image img(32, 32);
     Painter p(img);
     p.Rect(4, 10, 28, 31, kWoodDark);
-    for (int i = 0; i < 3; ++i) p.Rect(6, 12 + 6.4f * i, 26, 17 + 6.4f * i, MixRgb(kWood, kWoodDark, 0.12f * i));
+    for (int i = 0; i < 3; ++i)
+        p.Rect(6, 12 + 6.4f * (float)i, 26, 17 + 6.4f * (float)i, MixRgb(kWood, kWoodDark, 0.12f * (float)i));
     p.Capsule(7, 28, 25, 13, 1.4f, kWood, 0.1f);
     p.Rect(4, 10, 6, 31, kWoodDark);
     p.Rect(26, 10, 28, 31, kWoodDark);
@@ -48,7 +49,7 @@ Image Crosshair() {
     Painter p(img);
     const Rgb white{250, 250, 250};
     for (int a = 0; a < 360; a += 2) {
-        float t = a * kPi / 180;
+        float t = (float)a * kPi / 180;
         p.Dot(16 + 8.5f * std::cos(t), 16 + 8.5f * std::sin(t), white);
     }
     p.Rect(15, 2, 17, 9, white);
@@ -67,7 +68,9 @@ Image Magazine() {
     p.Capsule(16, 8, 16, 9, 3.0f, kBrass, 0.3f);
     p.Poly({{10, 8}, {22, 8}, {24, 28}, {14, 29}}, kSteel);
     p.Poly({{11, 9}, {13, 9}, {16, 28}, {14.5f, 28}}, ScaleRgb(kSteel, 1.35f));
-    for (int i = 0; i < 3; ++i) p.Line(12.5f + i * 0.4f, 13 + 5 * i, 22 + i * 0.6f, 13 + 5 * i, ScaleRgb(kSteel, 0.7f));
+    for (int i = 0; i < 3; ++i)
+        p.Line(12.5f + (float)i * 0.4f, (float)(13 + 5 * i), 22 + (float)i * 0.6f, (float)(13 + 5 * i),
+               ScaleRgb(kSteel, 0.7f));
     p.Rect(13, 28, 25, 30, ScaleRgb(kSteel, 0.8f));
     p.Capsule(13, 5, 19, 5, 1.3f, kCopper, 0.3f);
     Outline(img, kInk);
@@ -92,7 +95,7 @@ Image Shells() {
     const Rgb shell{200, 36, 40};
     for (int i = 0; i < 3; ++i) {
         Painter p(img);
-        p.xf = Xform::Rotate(-14 + 14 * i).Then(Xform::Translate(7 + 9 * i, 16 + (i == 1 ? -1 : 1)));
+        p.xf = Xform::Rotate((float)(-14 + 14 * i)).Then(Xform::Translate((float)(7 + 9 * i), 16 + (i == 1 ? -1 : 1)));
         p.Rect(-2.6f, -10, 2.6f, 6, shell);
         p.Rect(-1.8f, -9, -0.6f, 5, ScaleRgb(shell, 1.35f));
         p.Rect(1.2f, -9, 2.0f, 5, ScaleRgb(shell, 0.75f));
@@ -108,7 +111,7 @@ Image HitMarker() {
     Image img(32, 32);
     Painter p(img);
     for (int i = 0; i < 4; ++i) {
-        float a = (45 + 90 * i) * kPi / 180, c = std::cos(a), s = std::sin(a);
+        float a = (float)(45 + 90 * i) * kPi / 180, c = std::cos(a), s = std::sin(a);
         p.Capsule(16 + c * 5, 16 + s * 5, 16 + c * 11, 16 + s * 11, 1.4f, Rgb{255, 255, 255}, 0);
         p.Line(16 + c * 6, 16 + s * 6, 16 + c * 10, 16 + s * 10, Rgb{255, 40, 40});
     }
@@ -121,11 +124,11 @@ std::vector<Pt> CanopyGore(float cx, float cy, float rx, float ry, float ua, flo
     std::vector<Pt> pts;
     const int n = 8;
     for (int i = 0; i <= n; ++i) {  // up the left meridian
-        float phi = kPi / 2 * i / n;
+        float phi = kPi / 2 * (float)i / n;
         pts.push_back({cx + rx * ua * std::cos(phi), cy - ry * std::sin(phi)});
     }
     for (int i = n; i >= 0; --i) {  // down the right one
-        float phi = kPi / 2 * i / n;
+        float phi = kPi / 2 * (float)i / n;
         pts.push_back({cx + rx * ub * std::cos(phi), cy - ry * std::sin(phi)});
     }
     for (int i = 1; i < n; ++i) {  // the hem bows up between two cords
@@ -145,7 +148,7 @@ void PaintCanopy(Image& img, const CanopyStyle& s) {
     Painter p(img);
     p.xf = CanopyXform(s);
     for (int i = 0; i < 5; ++i) {
-        float shade = 1.08f - 0.05f * i;
+        float shade = 1.08f - 0.05f * (float)i;
         p.Poly(CanopyGore(cx, cy, rx, ry, kCordU[i], kCordU[i + 1], 2.0f + s.crumple),
                ScaleRgb(i % 2 ? kCloth : kRed, shade));
     }

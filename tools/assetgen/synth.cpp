@@ -11,7 +11,7 @@ void MixIn(Sound& snd, int first, std::vector<float>& part, float amp) {
     for (float v : part) peak = std::max(peak, std::fabs(v));
     if (peak <= 0) return;
     for (size_t i = 0; i < part.size(); ++i) {
-        size_t j = first + i;
+        size_t j = (size_t)first + i;
         if (j < snd.s.size()) snd.s[j] += part[i] * amp / peak;
     }
 }
@@ -61,27 +61,27 @@ Vowel VowelOf(char v) {
 
 void AddTone(Sound& snd, float start, float dur, float f0, float f1, Wave wave, float amp, float attack, float decay) {
     int n = snd.At(dur);
-    std::vector<float> part(n);
+    std::vector<float> part((size_t)n);
     double phase = 0;
-    float nyq = snd.rate * 0.45f;
+    float nyq = (float)snd.rate * 0.45f;
     for (int i = 0; i < n; ++i) {
         float t = snd.T(i);
         float f = f0 * std::pow(f1 / f0, t / dur);
         // Wrapped, so the partials' arguments stay small enough for float precision.
-        phase = std::fmod(phase + 2 * kPi * f / snd.rate, 2 * kPi);
+        phase = std::fmod(phase + 2 * kPi * f / (float)snd.rate, 2 * kPi);
         float v = 0;
         if (wave == Wave::Sine) {
             v = std::sin((float)phase);
         } else {
             // Band-limited by summing the partials below the Nyquist limit.
-            for (int h = 1; h * f < nyq; ++h) {
+            for (int h = 1; (float)h * f < nyq; ++h) {
                 float hp = (float)(phase * h);
-                if (wave == Wave::Saw) v += std::sin(hp) / h;
-                if (wave == Wave::Square && (h & 1)) v += std::sin(hp) / h;
-                if (wave == Wave::Triangle && (h & 1)) v += ((h & 3) == 1 ? 1 : -1) * std::sin(hp) / (h * h);
+                if (wave == Wave::Saw) v += std::sin(hp) / (float)h;
+                if (wave == Wave::Square && (h & 1)) v += std::sin(hp) / (float)h;
+                if (wave == Wave::Triangle && (h & 1)) v += ((h & 3) == 1 ? 1 : -1) * std::sin(hp) / (float)(h * h);
             }
         }
-        part[i] = v * Envelope(t, dur, attack, decay);
+        part[(size_t)i] = v * Envelope(t, dur, attack, decay);
     }
     MixIn(snd, snd.At(start), part, amp);
 }
@@ -89,12 +89,12 @@ void AddTone(Sound& snd, float start, float dur, float f0, float f1, Wave wave, 
 void AddNoise(Sound& snd, Rng& rng, float start, float dur, float c0, float c1, float q, float amp, float attack,
               float decay) {
     int n = snd.At(dur);
-    std::vector<float> part(n);
+    std::vector<float> part((size_t)n);
     BandPass bp;
     for (int i = 0; i < n; ++i) {
         float t = snd.T(i);
         if (i % 16 == 0) bp.Set((float)snd.rate, c0 * std::pow(c1 / c0, t / dur), q);
-        part[i] = bp.Run(rng.Range(-1, 1)) * Envelope(t, dur, attack, decay);
+        part[(size_t)i] = bp.Run(rng.Range(-1, 1)) * Envelope(t, dur, attack, decay);
     }
     MixIn(snd, snd.At(start), part, amp);
 }
@@ -102,15 +102,15 @@ void AddNoise(Sound& snd, Rng& rng, float start, float dur, float c0, float c1, 
 void AddClick(Sound& snd, Rng& rng, float start, float freq, float amp, float decay) {
     float dur = decay * 6;
     int n = snd.At(dur);
-    std::vector<float> part(n);
+    std::vector<float> part((size_t)n);
     const float ratio[3] = {1.0f, 2.76f, 5.4f}, weight[3] = {1.0f, 0.6f, 0.35f};
     for (int i = 0; i < n; ++i) {
         float t = snd.T(i), v = 0;
         for (int k = 0; k < 3; ++k)
-            if (freq * ratio[k] < snd.rate * 0.45f)
-                v += weight[k] * std::sin(2 * kPi * freq * ratio[k] * t) * std::exp(-t / (decay / (1 + k)));
+            if (freq * ratio[k] < (float)snd.rate * 0.45f)
+                v += weight[k] * std::sin(2 * kPi * freq * ratio[k] * t) * std::exp(-t / (decay / (float)(1 + k)));
         if (t < 0.004f) v += rng.Range(-1, 1) * (1 - t / 0.004f);
-        part[i] = v * Envelope(t, dur, 0.0005f, 0);
+        part[(size_t)i] = v * Envelope(t, dur, 0.0005f, 0);
     }
     MixIn(snd, snd.At(start), part, amp);
 }
@@ -120,7 +120,7 @@ void AddVoice(Sound& snd, Rng& rng, float start, const std::vector<Syllable>& sy
     float total = 0;
     for (auto& s : syl) total += s.dur;
     int n = snd.At(total);
-    std::vector<float> part(n);
+    std::vector<float> part((size_t)n);
     double phase = 0;
     float jitter = 0;
     BandPass hiss;
@@ -129,12 +129,12 @@ void AddVoice(Sound& snd, Rng& rng, float start, const std::vector<Syllable>& sy
     float segStart = 0;
     for (int i = 0; i < n; ++i) {
         float t = snd.T(i);
-        while (idx + 1 < (int)syl.size() && t >= segStart + syl[idx].dur) segStart += syl[idx++].dur;
-        const Syllable& s = syl[idx];
+        while (idx + 1 < (int)syl.size() && t >= segStart + syl[(size_t)idx].dur) segStart += syl[(size_t)(idx++)].dur;
+        const Syllable& s = syl[(size_t)idx];
         float u = std::min(1.0f, (t - segStart) / s.dur), local = t - segStart;
         jitter = jitter * 0.995f + rng.Range(-1, 1) * 0.0008f;
         float f0 = s.f0 * std::pow(s.f1 / s.f0, u) * (1 + vibrato * std::sin(2 * kPi * 5.5f * t) + jitter * (1 + 4 * rough));
-        phase = std::fmod(phase + 2 * kPi * f0 / snd.rate, 2 * kPi);
+        phase = std::fmod(phase + 2 * kPi * f0 / (float)snd.rate, 2 * kPi);
         // Formants: glide in from the onset's shape.
         Vowel v = VowelOf(s.vowel), from = v;
         float glide = 0, voiceGain = 1, noise = 0;
@@ -149,7 +149,10 @@ void AddVoice(Sound& snd, Rng& rng, float start, const std::vector<Syllable>& sy
             case 'k': if (local < 0.02f) { voiceGain = 0; noise = 1.2f; } break;
             default: break;
         }
-        if (idx > 0 && s.onset == 0) { from = VowelOf(syl[idx - 1].vowel); glide = 0.05f; }
+        if (idx > 0 && s.onset == 0) {
+            from = VowelOf(syl[(size_t)(idx - 1)].vowel);
+            glide = 0.05f;
+        }
         float g = glide > 0 ? std::min(1.0f, local / glide) : 1.0f;
         float F[3], B[3];
         for (int k = 0; k < 3; ++k) {
@@ -157,15 +160,15 @@ void AddVoice(Sound& snd, Rng& rng, float start, const std::vector<Syllable>& sy
             B[k] = (from.b[k] + (v.b[k] - from.b[k]) * g) * size;
         }
         float val = 0, power = 0;
-        for (int h = 1; h * f0 < snd.rate * 0.45f && h < 60; ++h) {
-            float f = h * f0, a = 0.02f;
+        for (int h = 1; (float)h * f0 < (float)snd.rate * 0.45f && h < 60; ++h) {
+            float f = (float)h * f0, a = 0.02f;
             const float w[3] = {1.0f, 0.75f, 0.35f};
             for (int k = 0; k < 3; ++k) {
                 float x = (f - F[k]) / (B[k] * 0.5f);
                 a += w[k] / (1 + x * x);
             }
-            val += a / h * std::sin((float)(phase * h));
-            power += a * a / (h * h);
+            val += a / (float)h * std::sin((float)(phase * h));
+            power += a * a / (float)(h * h);
         }
         // Even loudness whether or not the harmonics fall on the formants (high squeaks rarely do).
         val /= std::sqrt(power) + 1e-6f;
@@ -175,18 +178,18 @@ void AddVoice(Sound& snd, Rng& rng, float start, const std::vector<Syllable>& sy
         if (local > s.dur - 0.03f && idx + 1 < (int)syl.size()) env *= std::max(0.3f, (s.dur - local) / 0.03f);
         if (t > total - 0.06f) env *= std::max(0.0f, (total - t) / 0.06f);
         float rm = 1 + rough * 0.6f * std::sin(2 * kPi * 33 * t);
-        part[i] = env * (val * voiceGain * rm + noise * 0.4f * hiss.Run(rng.Range(-1, 1)));
+        part[(size_t)i] = env * (val * voiceGain * rm + noise * 0.4f * hiss.Run(rng.Range(-1, 1)));
     }
     MixIn(snd, snd.At(start), part, 1.0f);
 }
 
 void LowPass(Sound& snd, float cutoff) {
-    float a = 1 - std::exp(-2 * kPi * cutoff / snd.rate), y = 0;
+    float a = 1 - std::exp(-2 * kPi * cutoff / (float)snd.rate), y = 0;
     for (float& v : snd.s) v = y += a * (v - y);
 }
 
 void HighPass(Sound& snd, float cutoff) {
-    float a = 1 - std::exp(-2 * kPi * cutoff / snd.rate), y = 0;
+    float a = 1 - std::exp(-2 * kPi * cutoff / (float)snd.rate), y = 0;
     for (float& v : snd.s) {
         y += a * (v - y);
         v -= y;
@@ -196,7 +199,7 @@ void HighPass(Sound& snd, float cutoff) {
 float Rms(const std::vector<float>& s) {
     double sum = 0;
     for (float v : s) sum += (double)v * v;
-    return s.empty() ? 0.0f : (float)std::sqrt(sum / s.size());
+    return s.empty() ? 0.0f : (float)std::sqrt(sum / (double)s.size());
 }
 
 namespace {
@@ -205,24 +208,25 @@ namespace {
 // body of a sound is lifted without clicks.
 std::vector<float> Limit(const std::vector<float>& s, int rate, float ceiling) {
     const int n = (int)s.size(), reach = std::max(1, rate * 15 / 10000);
-    std::vector<float> need(n), low(n), out(n);
-    for (int i = 0; i < n; ++i) need[i] = std::fabs(s[i]) > ceiling ? ceiling / std::fabs(s[i]) : 1.0f;
+    std::vector<float> need((size_t)n), low((size_t)n), out((size_t)n);
+    for (int i = 0; i < n; ++i)
+        need[(size_t)i] = std::fabs(s[(size_t)i]) > ceiling ? ceiling / std::fabs(s[(size_t)i]) : 1.0f;
     // A sample's gain is the mean of the window minima around it, each at most
     // what that sample needs, so no sample passes the ceiling; opening slowly
     // only lowers the gain further.
     for (int i = 0; i < n; ++i) {
         float m = 1;
-        for (int j = std::max(0, i - reach); j <= std::min(n - 1, i + reach); ++j) m = std::min(m, need[j]);
-        low[i] = m;
+        for (int j = std::max(0, i - reach); j <= std::min(n - 1, i + reach); ++j) m = std::min(m, need[(size_t)j]);
+        low[(size_t)i] = m;
     }
-    const float open = 1 - std::exp(-1.0f / (0.04f * rate));
+    const float open = 1 - std::exp(-1.0f / (0.04f * (float)rate));
     float g = 1;
     for (int i = 0; i < n; ++i) {
         double sum = 0;
-        for (int j = i - reach; j <= i + reach; ++j) sum += low[std::clamp(j, 0, n - 1)];
+        for (int j = i - reach; j <= i + reach; ++j) sum += low[(size_t)(std::clamp(j, 0, n - 1))];
         float target = (float)(sum / (2 * reach + 1));
         g = target <= g ? target : g + open * (target - g);
-        out[i] = s[i] * g;
+        out[(size_t)i] = s[(size_t)i] * g;
     }
     return out;
 }
@@ -231,8 +235,8 @@ std::vector<float> Limit(const std::vector<float>& s, int rate, float ceiling) {
 std::vector<uint8_t> Finish(const Sound& snd, float rmsDb, float ceiling) {
     std::vector<float> s = snd.s;
     int fadeIn = std::min((int)s.size() / 4, snd.At(0.003f)), fadeOut = std::min((int)s.size() / 4, snd.At(0.015f));
-    for (int i = 0; i < fadeIn; ++i) s[i] *= (float)i / fadeIn;
-    for (int i = 0; i < fadeOut; ++i) s[s.size() - 1 - i] *= (float)i / fadeOut;
+    for (int i = 0; i < fadeIn; ++i) s[(size_t)i] *= (float)i / (float)fadeIn;
+    for (int i = 0; i < fadeOut; ++i) s[s.size() - 1 - (size_t)i] *= (float)i / (float)fadeOut;
     const float target = std::pow(10.0f, rmsDb / 20);
     std::vector<float> out = s;
     float scale = Rms(s) > 0 ? target / Rms(s) : 0;

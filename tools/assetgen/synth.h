@@ -9,10 +9,10 @@
 struct Sound {
     int rate;
     std::vector<float> s;
-    Sound(int r, float seconds) : rate(r), s((size_t)(seconds * r), 0.0f) {}
+    Sound(int r, float seconds) : rate(r), s((size_t)(seconds * (float)r), 0.0f) {}
     int N() const { return (int)s.size(); }
-    float T(int i) const { return (float)i / rate; }
-    int At(float seconds) const { return (int)(seconds * rate); }
+    float T(int i) const { return (float)i / (float)rate; }
+    int At(float seconds) const { return (int)(seconds * (float)rate); }
 };
 
 // A decaying tone whose pitch glides exponentially from f0 to f1.

@@ -40,7 +40,7 @@ std::string reply;
 void DrawPattern() {
     for (int32_t y = 0; y < kHeight; ++y)
         for (int32_t x = 0; x < kWidth; ++x)
-            backBuffer[size_t(y) * kPitchPixels + x] = uint16_t(uint32_t(y * kWidth + x) * 40503u);
+            backBuffer[size_t(y) * kPitchPixels + size_t(x)] = uint16_t(uint32_t(y * kWidth + x) * 40503u);
 }
 
 void Pass(void*) {
