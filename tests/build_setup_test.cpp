@@ -15,8 +15,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const std::set<std::string> kTestOnly = {"libgtest-dev", "libbenchmark-dev", "nlohmann-json3-dev", "clang",
-                                         "libclang-rt-14-dev"};
+const std::set<std::string> kTestOnly = {"libgtest-dev", "nlohmann-json3-dev", "clang", "libclang-rt-14-dev"};
 const std::set<std::string> kGame = {"cmake", "g++", "make", "pkg-config", "libsdl2-dev", "libsdl2-mixer-dev",
                                      "libfluidsynth-dev", "timgm6mb-soundfont"};
 
@@ -142,8 +141,7 @@ TEST(BuildSetup, ConfigureWithoutTheTestLibrariesStillMakesTheGame) {
     const fs::path log = dir / "log.txt";
     const std::string configure = "cmake -S " + Quote(LOPSTRIKE_SOURCE_DIR) + " -B " + Quote(dir / "build") +
                                   " -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON"
-                                  " -DCMAKE_DISABLE_FIND_PACKAGE_nlohmann_json=ON"
-                                  " -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON >" +
+                                  " -DCMAKE_DISABLE_FIND_PACKAGE_nlohmann_json=ON >" +
                                   Quote(log) + " 2>&1";
     ASSERT_EQ(Shell(configure), 0) << ReadFile(log);
     ASSERT_EQ(Shell("cmake --build " + Quote(dir / "build") + " --target help >" + Quote(log) + " 2>&1"), 0);
