@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "app/app.h"
+#include "core/fatal_error.h"
 #include "bench/bench_game.h"
 #include "platform/platform.h"
 #include "platform/window.h"

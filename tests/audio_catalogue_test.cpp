@@ -5,7 +5,7 @@
 #include "audio/sound_catalogue.h"
 #include "audio_fixtures.h"
 #include "fresh_start.h"
-#include "game/random.h"
+#include "core/random.h"
 #include "headless_run.h"
 
 using namespace audiotest;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/app.h"
+#include "core/fatal_error.h"
 #include "app/autoplay.h"
 #include "audio/music_player.h"
 #include "audio/sound_bank.h"
@@ -19,7 +20,7 @@
 #include "game/effects.h"
 #include "game/hud.h"
 #include "game/particles.h"
-#include "game/random.h"
+#include "core/random.h"
 #include "game/states.h"
 #include "graphics/display.h"
 #include "graphics/font.h"

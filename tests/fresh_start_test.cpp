@@ -12,7 +12,7 @@
 #include "app/app.h"
 #include "app/application.h"
 #include "fresh_start.h"
-#include "game/random.h"
+#include "core/random.h"
 #include "graphics/display.h"
 #include "game/states.h"
 #include "headless_run.h"

@@ -9,12 +9,13 @@
 #include <vector>
 
 #include "app/app.h"
+#include "core/fatal_error.h"
 #include "audio/sound_bank.h"
 #include "game/bunnies.h"
 #include "game/crate.h"
 #include "game/effects.h"
 #include "game/particles.h"
-#include "game/random.h"
+#include "core/random.h"
 #include "game/states.h"
 #include "fresh_start.h"
 #include "graphics/display.h"

@@ -10,13 +10,14 @@
 #include <functional>
 
 #include "app/app.h"
+#include "core/fatal_error.h"
 #include "audio/sound_bank.h"
 #include "audio/sound_catalogue.h"
 #include "game/bunnies.h"
 #include "game/crate.h"
 #include "game/effects.h"
 #include "game/particles.h"
-#include "game/random.h"
+#include "core/random.h"
 #include "game/states.h"
 #include "game/weapons.h"
 #include "fresh_start.h"

@@ -5,7 +5,7 @@
 #include "fresh_start.h"
 #include "game1_fixture.h"
 #include "game/particles.h"
-#include "game/random.h"
+#include "core/random.h"
 
 namespace {
 

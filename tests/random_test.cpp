@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "fresh_start.h"
-#include "game/random.h"
+#include "core/random.h"
 
 namespace {
 

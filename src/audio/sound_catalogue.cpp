@@ -1,6 +1,6 @@
 #include "audio/sound_catalogue.h"
 
-#include "game/random.h"
+#include "core/random.h"
 
 SoundId machineGunShotSound = -1, crateDropSound = -1, pickupCollectedSound = -1,
         crateBurstSound = -1, reloadSound = -1, newTopScoreSound = -1, shotgunBlastSound = -1,

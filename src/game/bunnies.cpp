@@ -3,7 +3,7 @@
 #include "audio/sound_catalogue.h"
 #include "game/crate.h"
 #include "game/effects.h"
-#include "game/random.h"
+#include "core/random.h"
 #include "game/states.h"
 #include "platform/clock.h"
 

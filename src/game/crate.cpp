@@ -3,7 +3,7 @@
 #include "audio/sound_catalogue.h"
 #include "game/bunnies.h"
 #include "game/effects.h"
-#include "game/random.h"
+#include "core/random.h"
 #include "game/states.h"
 
 SupplyCrate crate;

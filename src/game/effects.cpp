@@ -2,7 +2,7 @@
 
 #include "audio/sound_catalogue.h"
 #include "game/particles.h"
-#include "game/random.h"
+#include "core/random.h"
 
 EffectPool FallingChuteEffect{"FallingChuteEffect", 10, true, {}};
 EffectPool ShreddedChuteEffect{"ShreddedChuteEffect", 10, true, {}};

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "app/app.h"
+#include "core/fatal_error.h"
 #include "audio/sound_catalogue.h"
 #include "game/states.h"
 #include "graphics/display.h"

@@ -6,7 +6,7 @@
 #include "game/bunnies.h"
 #include "game/crate.h"
 #include "game/effects.h"
-#include "game/random.h"
+#include "core/random.h"
 #include "game/states.h"
 #include "input/mouse.h"
 #include "platform/clock.h"

@@ -32,7 +32,7 @@ extern ScreenRect blitSource;
 constexpr uint32_t kInvalidColor = 0xFFFFFFFFu;
 
 // Set-up steps, each reporting its own failure.
-void SetupDisplay();       // device, cooperation, mode, primary, back buffer
+void SetupDisplay(plat::Window* window);  // device, cooperation, mode, primary, back buffer
 void LoadPictures();       // background, sprite sheet, title picture
 void SetupColorKeys();     // sprite sheet, then title picture
 void SetupClipper();

@@ -1,6 +1,6 @@
 #include "input/mouse.h"
 
-#include "app/app.h"
+#include "core/fatal_error.h"
 #include "game/states.h"
 #include "graphics/display.h"
 

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "game/particles.h"
-#include "game/random.h"
+#include "core/random.h"
 #include "graphics/display.h"
 
 // The particles draw into this back buffer of our own.
