@@ -45,6 +45,14 @@ EffectPool* const kEffectsUnderCrate[] = {&FallingChuteEffect, &ShreddedChuteEff
 EffectPool* const kEffectsOverCrate[] = {&CrateBurstEffect, &BulletImpactEffect, &HitMarkerEffect,
                                          &PuffEffect, &ShotgunBlastEffect};
 
+// Over every sprite and particle, under the HUD. Its lower part can reach
+// below the screen and is cut off there.
+void DrawCrosshair() {
+    blitDest = ScreenRect{crosshairX - 16, crosshairY, crosshairX + 16, crosshairY + 32};
+    blitSource = ScreenRect{67, 232, 99, 264};
+    BlitSprite();
+}
+
 template <size_t N>
 void UpdateAndDraw(EffectPool* const (&pools)[N]) {
     for (EffectPool* pool : pools) {
@@ -59,7 +67,7 @@ void RunTitleFrame() {
     FillBackBuffer();
     DrawTitlePicture();
     for (const TitleLine& line : titleLines) DrawFontText(line.text, line.x, line.y, line.length);
-    UpdateMouse();
+    UpdateMouse(false);  // no crosshair on the title screen
     if (ButtonDown(0) || ButtonDown(1)) StartGame();
 }
 
@@ -93,7 +101,8 @@ void RunPlayingFrame() {
     UpdatePickup();
     DrawPickup();
     UpdateAndDraw(kEffectsOverCrate);
-    UpdateMouse();
+    UpdateMouse(true);
+    DrawCrosshair();
     DrawHud();
     UpdateWeapons();
 
