@@ -1,9 +1,9 @@
 #include "game/bunnies.h"
 
 #include "audio/sound_catalogue.h"
+#include "core/random.h"
 #include "game/crate.h"
 #include "game/effects.h"
-#include "core/random.h"
 #include "game/states.h"
 #include "platform/clock.h"
 
@@ -59,6 +59,11 @@ void StartWave() {
 
 }  // namespace
 
+void CountKill() {
+    progress.bodyCount += 1;
+    progress.killsSinceCrate += 1;
+}
+
 void InitBunnies() {
     for (Bunny& b : bunnies) b = kBunnyTemplate;
 }
@@ -76,8 +81,7 @@ void UpdateBunnies() {
         if (b.y <= kBunnyGround) continue;
         Parachute& chute = parachutes[i + 1];
         if (b.fallSpeed >= 2) {
-            progress.bodyCount += 1;
-            progress.killsSinceCrate += 1;
+            CountKill();
             b.active = 0;
             chute.active = 0;
             SpawnEffect(SplatEffect, b.x, b.y);
