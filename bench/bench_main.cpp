@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "app/app.h"
-#include "core/fatal_error.h"
 #include "bench/bench_game.h"
+#include "core/fatal_error.h"
 #include "platform/platform.h"
 #include "platform/window.h"
 

@@ -7,8 +7,8 @@
 #include "audio/music_player.h"
 #include "audio/sound_catalogue.h"
 #include "game/hud.h"
-#include "game1_fixture.h"
 #include "graphics/font.h"
+#include "in_process_game.h"
 #include "input/mouse.h"
 
 namespace {

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "fresh_start.h"
 #include "core/random.h"
+#include "fresh_start.h"
 
 namespace {
 

@@ -9,15 +9,15 @@
 #include <vector>
 
 #include "app/app.h"
-#include "core/fatal_error.h"
 #include "audio/sound_bank.h"
+#include "core/fatal_error.h"
+#include "core/random.h"
+#include "fresh_start.h"
 #include "game/bunnies.h"
 #include "game/crate.h"
 #include "game/effects.h"
 #include "game/particles.h"
-#include "core/random.h"
 #include "game/states.h"
-#include "fresh_start.h"
 #include "graphics/display.h"
 #include "headless_run.h"
 #include "platform/headless.h"
