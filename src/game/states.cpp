@@ -14,8 +14,35 @@
 #include "input/mouse.h"
 #include "platform/clock.h"
 
-GameProgress progress = {Title, 30, 5, 5, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-                         0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+GameProgress progress = {
+    /*state*/ Title,
+    /*bullets*/ 30,
+    /*magazines*/ 5,
+    /*shells*/ 5,
+    /*bodyCount*/ 0,
+    /*topBodyCount*/ 0,
+    /*shotsFired*/ 0,
+    /*hits*/ 0,
+    /*killsSinceCrate*/ 0,
+    /*pickupAge*/ 0,
+    /*machineGunTimer*/ 0,
+    /*machineGunReady*/ 0,
+    /*shotgunTimer*/ 0,
+    /*shotgunReady*/ 0,
+    /*shotgunPumping*/ 0,
+    /*shotgunAimX*/ 0,
+    /*shotgunAimY*/ 0,
+    /*shotgunPressTime*/ 0,
+    /*trickleTimer*/ 0,
+    /*gameStartTime*/ 0,
+    /*gameOverTime*/ 0,
+    /*survivalMinutes*/ 0,
+    /*survivalSeconds*/ 0,
+    /*clockTickTime*/ 0,
+    /*topScoreSoundPlayed*/ 0,
+    /*bannerDone*/ 0,
+    /*gameOverSongStarted*/ 0,
+};
 
 const TitleLine titleLines[kTitleLineCount] = {
     {"CUTE BUNNIES ARE INVADING IN MASSIVE FORCES FROM THE", 34, 260, 52},
@@ -179,7 +206,7 @@ void RunGameOverFrame() {
         // One line more each second, from 3 s on.
         static const int32_t kLineY[kStatisticsLineCount] = {225, 240, 255, 270, 285};
         for (int32_t line = 0; line < kStatisticsLineCount; ++line) {
-            if (ElapsedSince(progress.gameOverTime) < 3000u + 1000u * line) break;
+            if (ElapsedSince(progress.gameOverTime) < 3000u + 1000u * static_cast<uint32_t>(line)) break;
             DrawCentred(PrintStatisticsLine(line, hitRate), kLineY[line]);
         }
         if (ElapsedSince(progress.gameOverTime) >= 8000)
