@@ -51,8 +51,9 @@ SavedGlobal Keep(T& global) {
 // or it keeps what the test before left in it.
 const std::vector<SavedGlobal> globalsAtLoad = {
     // the application shell
-    Keep(mainWindow), Keep(quitRequested), Keep(frameStart), Keep(fatalMessages),
-    Keep(fatalMessageCount),
+    Keep(mainWindow), Keep(frameStart),
+    // core: the quit request and the fatal-error log
+    Keep(quitRequested), Keep(fatalMessages), Keep(fatalMessageCount),
     // the display
     Keep(directDraw), Keep(primarySurface), Keep(backBuffer), Keep(backgroundSurface),
     Keep(spriteSheet), Keep(titleSurface), Keep(screenClipper), Keep(titleFillColor),

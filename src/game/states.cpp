@@ -94,7 +94,7 @@ void RunTitleFrame() {
     FillBackBuffer();
     DrawTitlePicture();
     for (const TitleLine& line : titleLines) DrawFontText(line.text, line.x, line.y, line.length);
-    UpdateMouse(false);  // no crosshair on the title screen
+    UpdateMouse(false);  // the pointer is free and no crosshair is drawn on the title screen
     if (ButtonDown(0) || ButtonDown(1)) StartGame();
 }
 
@@ -128,7 +128,7 @@ void RunPlayingFrame() {
     UpdatePickup();
     DrawPickup();
     UpdateAndDraw(kEffectsOverCrate);
-    UpdateMouse(true);
+    UpdateMouse(true);  // held in a game
     DrawCrosshair();
     DrawHud();
     UpdateWeapons();
@@ -206,7 +206,8 @@ void RunGameOverFrame() {
         // One line more each second, from 3 s on.
         static const int32_t kLineY[kStatisticsLineCount] = {225, 240, 255, 270, 285};
         for (int32_t line = 0; line < kStatisticsLineCount; ++line) {
-            if (ElapsedSince(progress.gameOverTime) < 3000u + 1000u * static_cast<uint32_t>(line)) break;
+            const uint32_t shownFrom = 3000u + 1000u * static_cast<uint32_t>(line);
+            if (ElapsedSince(progress.gameOverTime) < shownFrom) break;
             DrawCentred(PrintStatisticsLine(line, hitRate), kLineY[line]);
         }
         if (ElapsedSince(progress.gameOverTime) >= 8000)
