@@ -20,6 +20,7 @@
 #include "bench/bench_stats.h"
 #include "bench/live_bench.h"
 #include "bench/runs_bench.h"
+#include "core/fatal_error.h"
 #include "platform/platform.h"
 #include "platform/window.h"
 

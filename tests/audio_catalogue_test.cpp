@@ -4,8 +4,8 @@
 
 #include "audio/sound_catalogue.h"
 #include "audio_fixtures.h"
+#include "core/random.h"
 #include "fresh_start.h"
-#include "game/random.h"
 #include "headless_run.h"
 
 using namespace audiotest;

@@ -44,7 +44,7 @@ protected:
 
 TEST_F(RealOutputTest, ASoundIsHeardUntilItsEnd) {
     WriteFile(dir / "sound.dat", Wave(2205));
-    SoundId id = LoadSoundEffect((dir / "sound.dat").c_str(), kSoundCapsFrequency);
+    SoundId id = LoadSoundEffect((dir / "sound.dat").c_str(), kSoundRateControl);
     ASSERT_EQ(id, 0);
     ASSERT_EQ(SetSoundFrequency(id, 22050), 1);
     ASSERT_EQ(SetSoundVolume(id, 70), 1);

@@ -30,14 +30,14 @@ using SoundBankWithoutDevice = FreshStart;
 }  // namespace
 
 TEST_F(SoundBankTest, LoadFillsTheFirstFreeSlotAndPlaysAt11025) {
-    SoundId id = LoadSoundEffect(File().c_str(), kSoundCapsVolume);
+    SoundId id = LoadSoundEffect(File().c_str(), kSoundVolumeControl);
     ASSERT_EQ(id, 0);
     EXPECT_EQ(soundBank[0].state, 1);
     EXPECT_EQ(soundBank[0].byteCount, 1102);
     EXPECT_EQ(soundBank[0].fileSampleRate, 22050);  // recorded, not used
     EXPECT_EQ(plat::SoundBufferRate(soundBank[0].buffer), 11025);
     EXPECT_EQ(plat::SoundBufferFlags(soundBank[0].buffer),
-              kSoundCapsVolume | kSoundCapsStatic | kSoundCapsSoftware);
+              kSoundVolumeControl | kSoundStatic | kSoundMixedInSoftware);
     EXPECT_EQ(LoadSoundEffect(File().c_str(), 0), 1);
     EXPECT_EQ(GetSoundStatus(0), 0);
 }

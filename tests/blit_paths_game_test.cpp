@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "game1_fixture.h"
+#include "in_process_game.h"
 #include "input/mouse.h"
 #include "platform/blit.h"
 #include "platform/mouse_device.h"

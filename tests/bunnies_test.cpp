@@ -1,5 +1,5 @@
 // Bunnies and their parachutes: motion, pictures, the ground, waves, landings.
-#include "game2_world.h"
+#include "game_world.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The supply crate and the ammunition pickup: spawning, falling, the ground.
-#include "game2_world.h"
+#include "game_world.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include "audio/sound_catalogue.h"
 #include "game/effects.h"
-#include "game1_fixture.h"
+#include "in_process_game.h"
 
 namespace {
 

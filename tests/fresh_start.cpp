@@ -14,12 +14,13 @@
 #include "audio/music_player.h"
 #include "audio/sound_bank.h"
 #include "audio/sound_catalogue.h"
+#include "core/fatal_error.h"
+#include "core/random.h"
 #include "game/bunnies.h"
 #include "game/crate.h"
 #include "game/effects.h"
 #include "game/hud.h"
 #include "game/particles.h"
-#include "game/random.h"
 #include "game/states.h"
 #include "graphics/display.h"
 #include "graphics/font.h"
@@ -50,8 +51,9 @@ SavedGlobal Keep(T& global) {
 // or it keeps what the test before left in it.
 const std::vector<SavedGlobal> globalsAtLoad = {
     // the application shell
-    Keep(mainWindow), Keep(quitRequested), Keep(frameStart), Keep(fatalMessages),
-    Keep(fatalMessageCount),
+    Keep(mainWindow), Keep(frameStart),
+    // core: the quit request and the fatal-error log
+    Keep(quitRequested), Keep(fatalMessages), Keep(fatalMessageCount),
     // the display
     Keep(directDraw), Keep(primarySurface), Keep(backBuffer), Keep(backgroundSurface),
     Keep(spriteSheet), Keep(titleSurface), Keep(screenClipper), Keep(titleFillColor),

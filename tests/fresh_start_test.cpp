@@ -11,10 +11,10 @@
 
 #include "app/app.h"
 #include "app/application.h"
+#include "core/random.h"
 #include "fresh_start.h"
-#include "game/random.h"
-#include "graphics/display.h"
 #include "game/states.h"
+#include "graphics/display.h"
 #include "headless_run.h"
 #include "platform/display.h"
 #include "platform/headless.h"

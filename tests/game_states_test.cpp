@@ -7,8 +7,8 @@
 #include "audio/music_player.h"
 #include "audio/sound_catalogue.h"
 #include "game/hud.h"
-#include "game1_fixture.h"
 #include "graphics/font.h"
+#include "in_process_game.h"
 #include "input/mouse.h"
 
 namespace {
@@ -236,4 +236,41 @@ TEST_F(GameStatesTest, BannerStaysUpUntilTwoSecondsHavePassed) {
     plat::OverrideVirtualTick(0xFFFFFC00u + 2016);
     RunPlayingFrame();
     EXPECT_NE(TextRow(203), withBanner) << "START GAME WITH is still shown";
+}
+
+// The HUD is drawn over the crosshair: with the crosshair on the magazine icon,
+// every opaque pixel of the icon still shows the icon.
+TEST_F(GameStatesTest, TheHudLiesOverTheCrosshair) {
+    progress.state = Playing;
+    progress.bannerDone = 1;
+    crosshairX = 16;  // the sprite's corner at (0, 0), on the magazine icon
+    crosshairY = 0;
+    RunPlayingFrame();
+    ASSERT_EQ(crosshairX, 16);
+    ASSERT_EQ(crosshairY, 0);
+
+    uint16_t* sheet = nullptr;
+    int32_t sheetPitch = 0;
+    ASSERT_TRUE(plat::LockSurface(spriteSheet, &sheet, &sheetPitch, nullptr));
+    const uint16_t key = sheet[0];
+    auto at = [&](int32_t left, int32_t top, int32_t x, int32_t y) {
+        return sheet[(top + y) * (sheetPitch / 2) + left + x];
+    };
+    std::vector<uint16_t> icon, cross;
+    for (int32_t y = 0; y < 32; ++y)
+        for (int32_t x = 0; x < 32; ++x) {
+            icon.push_back(at(100, 232, x, y));
+            cross.push_back(at(67, 232, x, y));
+        }
+    plat::UnlockSurface(spriteSheet);
+
+    int covered = 0;  // icon pixels the crosshair would hide if it came last
+    for (int32_t y = 0; y < 32; ++y)
+        for (int32_t x = 0; x < 32; ++x) {
+            const uint16_t want = icon[y * 32 + x], over = cross[y * 32 + x];
+            if (want == key) continue;
+            if (over != key && over != want) ++covered;
+            EXPECT_EQ(PixelAt(x, y), want) << "at " << x << ", " << y;
+        }
+    EXPECT_GT(covered, 0) << "the two pictures do not overlap; the test shows nothing";
 }

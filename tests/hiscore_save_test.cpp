@@ -12,7 +12,7 @@
 
 #include "file_fixtures.h"
 #include "game/hud.h"
-#include "game1_fixture.h"
+#include "in_process_game.h"
 
 namespace fs = std::filesystem;
 

@@ -12,8 +12,8 @@
 #include "audio/sound_catalogue.h"
 #include "file_fixtures.h"
 #include "game/hud.h"
-#include "game1_fixture.h"
 #include "graphics/font.h"
+#include "in_process_game.h"
 
 namespace fs = std::filesystem;
 

@@ -2,10 +2,10 @@
 
 #include <cmath>
 
+#include "core/random.h"
 #include "fresh_start.h"
-#include "game1_fixture.h"
 #include "game/particles.h"
-#include "game/random.h"
+#include "in_process_game.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/random.h"
 #include "fresh_start.h"
-#include "game/random.h"
 
 namespace {
 

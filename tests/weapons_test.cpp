@@ -1,7 +1,7 @@
 // The two weapons, the ammunition housekeeping and the overlap test.
 #include <vector>
 
-#include "game2_world.h"
+#include "game_world.h"
 
 namespace {
 

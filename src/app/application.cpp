@@ -4,28 +4,25 @@
 #include "app/autoplay.h"
 #include "app/dump.h"
 #include "audio/sound_catalogue.h"
+#include "core/fatal_error.h"
+#include "core/random.h"
 #include "game/bunnies.h"
 #include "game/crate.h"
 #include "game/effects.h"
 #include "game/hud.h"
 #include "game/particles.h"
-#include "game/random.h"
 #include "game/states.h"
 #include "graphics/display.h"
 #include "input/mouse.h"
 #include "platform/clock.h"
 #include "platform/headless.h"
 #include "platform/keyboard.h"
-#include "platform/message_box.h"
 #include "platform/platform.h"
 
 #include <cstdio>
 
 plat::Window* mainWindow = nullptr;
-int32_t quitRequested = 0;
 uint32_t frameStart = 0;
-const char* fatalMessages[kMaxFatalMessages];
-int32_t fatalMessageCount = 0;
 
 namespace {
 
@@ -48,16 +45,8 @@ void MainWindowProc(const plat::Message& message) {
 
 }  // namespace
 
-void ReportFatalError(const char* message) {
-    if (fatalMessageCount < kMaxFatalMessages) fatalMessages[fatalMessageCount++] = message;
-    plat::ShowSystemCursor(true);
-    plat::ShowModalMessage("Error Message", message);
-    plat::PostMessageToLoop(plat::MessageKind::Close, 0);
-    quitRequested = 1;
-}
-
 int32_t GameInit() {
-    SetupDisplay();
+    SetupDisplay(mainWindow);
     SetupMouse();
     LoadPictures();
     SetupColorKeys();

@@ -2,6 +2,7 @@
 
 #include "app/app.h"
 #include "audio/sound_catalogue.h"
+#include "core/fatal_error.h"
 #include "game/bunnies.h"
 #include "game/crate.h"
 #include "game/effects.h"

@@ -56,7 +56,7 @@ SoundId LoadSoundEffect(const char* fileName, uint32_t creationFlags) {
 
     if (!soundDevice) return -1;
     slot.buffer = plat::CreateSoundBuffer(soundDevice, slot.byteCount,
-                                           creationFlags | kSoundCapsStatic | kSoundCapsSoftware);
+                                           creationFlags | kSoundStatic | kSoundMixedInSoftware);
     if (!slot.buffer) return -1;
 
     uint8_t* region = nullptr;

@@ -8,14 +8,12 @@ using SoundId = int32_t;  // slot 0 to 255; -1 (a failed load) acts as an empty 
 
 constexpr int32_t kSoundSlots = 256;
 
-// Buffer creation flags.
-constexpr uint32_t kSoundCapsStatic = 0x02;
-constexpr uint32_t kSoundCapsSoftware = 0x08;
-constexpr uint32_t kSoundCapsFrequency = 0x20;
-constexpr uint32_t kSoundCapsPan = 0x40;
-constexpr uint32_t kSoundCapsVolume = 0x80;
-
-constexpr int32_t kSoundPlaying = 1;  // the status while a sound is heard
+// Buffer creation flags: how a buffer is kept, and what may be set on it.
+constexpr uint32_t kSoundStatic = 0x02;
+constexpr uint32_t kSoundMixedInSoftware = 0x08;
+constexpr uint32_t kSoundRateControl = 0x20;
+constexpr uint32_t kSoundPanControl = 0x40;
+constexpr uint32_t kSoundVolumeControl = 0x80;
 
 struct SoundSlot {
     plat::SoundBuffer* buffer;  // null while the slot is empty

@@ -1,6 +1,6 @@
 #include "audio/sound_catalogue.h"
 
-#include "game/random.h"
+#include "core/random.h"
 
 SoundId machineGunShotSound = -1, crateDropSound = -1, pickupCollectedSound = -1,
         crateBurstSound = -1, reloadSound = -1, newTopScoreSound = -1, shotgunBlastSound = -1,
@@ -13,7 +13,7 @@ MusicId gameSong = -1, titleSong = -1, landingSong = -1, gameOverSong = -1;
 
 namespace {
 
-constexpr uint32_t kCatalogueCaps = kSoundCapsFrequency | kSoundCapsPan | kSoundCapsVolume;
+constexpr uint32_t kCatalogueFlags = kSoundRateControl | kSoundPanControl | kSoundVolumeControl;
 
 enum SettingKind { NoSetting, Rate, Volume };
 
@@ -78,7 +78,7 @@ void LoadAudio() {
     InitSoundBank();
     InitMusic();
     for (const SoundEntry& sound : kSounds) {
-        *sound.role = LoadSoundEffect(sound.file, kCatalogueCaps);
+        *sound.role = LoadSoundEffect(sound.file, kCatalogueFlags);
         if (sound.kind == Rate) SetSoundFrequency(*sound.role, sound.value);
         if (sound.kind == Volume) SetSoundVolume(*sound.role, sound.value);
     }

@@ -1,3 +1,7 @@
+// Audio: the sound-effect bank, the music player and, in this header, the
+// catalogue above them. The folder reads its files and plays through the
+// platform and takes its random picks from core; it knows nothing of the game.
+//
 // The game's sounds and songs by role, and the two ways game code plays a sound.
 #pragma once
 #include <cstdint>

@@ -1,9 +1,9 @@
 #include "game/bunnies.h"
 
 #include "audio/sound_catalogue.h"
+#include "core/random.h"
 #include "game/crate.h"
 #include "game/effects.h"
-#include "game/random.h"
 #include "game/states.h"
 #include "platform/clock.h"
 
@@ -17,7 +17,9 @@ namespace {
 constexpr int32_t kBunnyGround = 442;
 
 const Bunny kBunnyTemplate = {
-    0, 0, 0, 0, 0, 0, 7, 0,
+    /*active*/ 0, /*animSet*/ 0, /*x*/ 0, /*y*/ 0, /*fallSpeed*/ 0, /*tickCount*/ 0,
+    /*lastFrame*/ 7, /*frame*/ 0,
+    /*chuteFrames*/
     {{1, 1, 33, 33},
      {1, 34, 33, 66},
      {1, 67, 33, 99},
@@ -27,10 +29,11 @@ const Bunny kBunnyTemplate = {
      {34, 166, 66, 198},
      {34, 199, 66, 231},
      {34, 232, 66, 264}},
-    {{67, 1, 99, 33}, {67, 34, 99, 66}, {67, 67, 99, 99}, {67, 100, 99, 132}},
-    8};
+    /*fallFrames*/ {{67, 1, 99, 33}, {67, 34, 99, 66}, {67, 67, 99, 99}, {67, 100, 99, 132}},
+    /*ticksPerFrame*/ 8};
 
-const Parachute kParachuteTemplate = {0, 0, 0, 0, {232, 1, 264, 33}};
+const Parachute kParachuteTemplate = {/*active*/ 0, /*x*/ 0, /*y*/ 0, /*fallSpeed*/ 0,
+                                      /*picture*/ {232, 1, 264, 33}};
 
 void DrawParachute(const Parachute& p) {
     if (!p.active) return;
@@ -59,6 +62,11 @@ void StartWave() {
 
 }  // namespace
 
+void CountKill() {
+    progress.bodyCount += 1;
+    progress.killsSinceCrate += 1;
+}
+
 void InitBunnies() {
     for (Bunny& b : bunnies) b = kBunnyTemplate;
 }
@@ -76,8 +84,7 @@ void UpdateBunnies() {
         if (b.y <= kBunnyGround) continue;
         Parachute& chute = parachutes[i + 1];
         if (b.fallSpeed >= 2) {
-            progress.bodyCount += 1;
-            progress.killsSinceCrate += 1;
+            CountKill();
             b.active = 0;
             chute.active = 0;
             SpawnEffect(SplatEffect, b.x, b.y);

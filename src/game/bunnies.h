@@ -42,3 +42,6 @@ void AttachCrateParachute();
 void MoveCrateParachute();
 void DrawCrateParachute();
 void BunnyLanded(int32_t x, int32_t y);
+// A bunny killed, by a weapon or a splat: the body count and the kills
+// toward the next crate roll.
+void CountKill();

@@ -1,9 +1,9 @@
 #include "game/crate.h"
 
 #include "audio/sound_catalogue.h"
+#include "core/random.h"
 #include "game/bunnies.h"
 #include "game/effects.h"
-#include "game/random.h"
 #include "game/states.h"
 
 SupplyCrate crate;
@@ -24,7 +24,9 @@ void DrawBox(int32_t x, int32_t y, const FrameRect& picture) {
 
 }  // namespace
 
-void InitCrate() { crate = {0, 0, 0, 0, {232, 34, 264, 66}}; }
+void InitCrate() {
+    crate = {/*active*/ 0, /*x*/ 0, /*y*/ 0, /*fallSpeed*/ 0, /*picture*/ {232, 34, 264, 66}};
+}
 
 void SpawnCrate(int32_t x, int32_t y) {
     // One crate-and-pickup cycle at a time.
@@ -51,7 +53,10 @@ void DrawCrate() {
     if (crate.active) DrawBox(crate.x, crate.y, crate.picture);
 }
 
-void InitPickup() { pickup = {0, 0, 0, 0, 0, {232, 100, 264, 132}, {232, 166, 264, 198}}; }
+void InitPickup() {
+    pickup = {/*active*/ 0, /*kind*/ 0, /*x*/ 0, /*y*/ 0, /*fallSpeed*/ 0,
+              /*magazinePicture*/ {232, 100, 264, 132}, /*shellsPicture*/ {232, 166, 264, 198}};
+}
 
 void SpawnPickup(int32_t x, int32_t y) {
     if (pickup.active) return;

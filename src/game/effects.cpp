@@ -1,8 +1,8 @@
 #include "game/effects.h"
 
 #include "audio/sound_catalogue.h"
+#include "core/random.h"
 #include "game/particles.h"
-#include "game/random.h"
 
 EffectPool FallingChuteEffect{"FallingChuteEffect", 10, true, {}};
 EffectPool ShreddedChuteEffect{"ShreddedChuteEffect", 10, true, {}};
@@ -36,6 +36,7 @@ struct EffectTemplate {
 };
 
 const EffectTemplate kTemplates[kEffectPoolCount] = {
+    // pool, pictures, ticksPerFrame, rowTop, firstLeft, cellSize, step
     {&FallingChuteEffect, 8, 4, 298, 298, 32, 33},
     {&ShreddedChuteEffect, 8, 6, 265, 298, 32, 33},
     {&BunnyDeathEffect, 8, 6, 133, 1, 32, 33},

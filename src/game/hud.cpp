@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
-#include "app/app.h"
 #include "audio/sound_catalogue.h"
+#include "core/fatal_error.h"
 #include "game/states.h"
 #include "graphics/display.h"
 #include "graphics/font.h"

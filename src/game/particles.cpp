@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "game/random.h"
+#include "core/random.h"
 #include "graphics/display.h"
 
 Particle particles[kParticleSlots];

@@ -14,8 +14,35 @@
 #include "input/mouse.h"
 #include "platform/clock.h"
 
-GameProgress progress = {Title, 30, 5, 5, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-                         0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+GameProgress progress = {
+    /*state*/ Title,
+    /*bullets*/ 30,
+    /*magazines*/ 5,
+    /*shells*/ 5,
+    /*bodyCount*/ 0,
+    /*topBodyCount*/ 0,
+    /*shotsFired*/ 0,
+    /*hits*/ 0,
+    /*killsSinceCrate*/ 0,
+    /*pickupAge*/ 0,
+    /*machineGunTimer*/ 0,
+    /*machineGunReady*/ 0,
+    /*shotgunTimer*/ 0,
+    /*shotgunReady*/ 0,
+    /*shotgunPumping*/ 0,
+    /*shotgunAimX*/ 0,
+    /*shotgunAimY*/ 0,
+    /*shotgunPressTime*/ 0,
+    /*trickleTimer*/ 0,
+    /*gameStartTime*/ 0,
+    /*gameOverTime*/ 0,
+    /*survivalMinutes*/ 0,
+    /*survivalSeconds*/ 0,
+    /*clockTickTime*/ 0,
+    /*topScoreSoundPlayed*/ 0,
+    /*bannerDone*/ 0,
+    /*gameOverSongStarted*/ 0,
+};
 
 const TitleLine titleLines[kTitleLineCount] = {
     {"CUTE BUNNIES ARE INVADING IN MASSIVE FORCES FROM THE", 34, 260, 52},
@@ -45,6 +72,14 @@ EffectPool* const kEffectsUnderCrate[] = {&FallingChuteEffect, &ShreddedChuteEff
 EffectPool* const kEffectsOverCrate[] = {&CrateBurstEffect, &BulletImpactEffect, &HitMarkerEffect,
                                          &PuffEffect, &ShotgunBlastEffect};
 
+// Over every sprite and particle, under the HUD. Its lower part can reach
+// below the screen and is cut off there.
+void DrawCrosshair() {
+    blitDest = ScreenRect{crosshairX - 16, crosshairY, crosshairX + 16, crosshairY + 32};
+    blitSource = ScreenRect{67, 232, 99, 264};
+    BlitSprite();
+}
+
 template <size_t N>
 void UpdateAndDraw(EffectPool* const (&pools)[N]) {
     for (EffectPool* pool : pools) {
@@ -59,7 +94,7 @@ void RunTitleFrame() {
     FillBackBuffer();
     DrawTitlePicture();
     for (const TitleLine& line : titleLines) DrawFontText(line.text, line.x, line.y, line.length);
-    UpdateMouse();
+    UpdateMouse(false);  // the pointer is free and no crosshair is drawn on the title screen
     if (ButtonDown(0) || ButtonDown(1)) StartGame();
 }
 
@@ -93,7 +128,8 @@ void RunPlayingFrame() {
     UpdatePickup();
     DrawPickup();
     UpdateAndDraw(kEffectsOverCrate);
-    UpdateMouse();
+    UpdateMouse(true);  // held in a game
+    DrawCrosshair();
     DrawHud();
     UpdateWeapons();
 
@@ -170,7 +206,8 @@ void RunGameOverFrame() {
         // One line more each second, from 3 s on.
         static const int32_t kLineY[kStatisticsLineCount] = {225, 240, 255, 270, 285};
         for (int32_t line = 0; line < kStatisticsLineCount; ++line) {
-            if (ElapsedSince(progress.gameOverTime) < 3000u + 1000u * static_cast<unsigned>(line)) break;
+            const uint32_t shownFrom = 3000u + 1000u * static_cast<uint32_t>(line);
+            if (ElapsedSince(progress.gameOverTime) < shownFrom) break;
             DrawCentred(PrintStatisticsLine(line, hitRate), kLineY[line]);
         }
         if (ElapsedSince(progress.gameOverTime) >= 8000)

@@ -1,3 +1,8 @@
+// The game: its states and screens, the bunnies, the weapons, the crate and
+// pickup, the effects, the particles and the HUD with the high score. It draws
+// through graphics, plays through audio, reads the mouse through input and
+// takes core's random source; each state's frame is its whole work.
+//
 // The game states, the one progress record, and each state's frame.
 #pragma once
 #include <cstdint>

@@ -3,10 +3,10 @@
 #include <cstdlib>
 
 #include "audio/sound_catalogue.h"
+#include "core/random.h"
 #include "game/bunnies.h"
 #include "game/crate.h"
 #include "game/effects.h"
-#include "game/random.h"
 #include "game/states.h"
 #include "input/mouse.h"
 #include "platform/clock.h"
@@ -44,6 +44,28 @@ void SwitchToFreeFall(int32_t i) {
     b.frame = 0;
     b.fallSpeed = 2;
     b.ticksPerFrame = 5;
+}
+
+// Every bunny under a weapon's box, in slot order: a bunny hit is killed and
+// its parachute freed, then a parachute hit drops its bunny into free fall.
+// Each weapon shows a kill and a parachute hit its own way (killed, shot); the
+// parachute sound comes last.
+template <typename Killed, typename ChuteShot>
+void HitBunnies(int32_t x, int32_t y, int32_t w, int32_t h, Killed killed, ChuteShot shot) {
+    for (int32_t i = 0; i < kBunnySlots; ++i) {
+        Bunny& b = bunnies[i];
+        Parachute& chute = parachutes[i + 1];
+        if (b.active && HitsTarget(x, y, w, h, b.x, b.y)) {
+            b.active = 0;
+            chute.active = 0;
+            killed(b, chute);
+        }
+        if (b.active && chute.active && HitsTarget(x, y, w, h, chute.x, chute.y)) {
+            SwitchToFreeFall(i);
+            shot(chute);
+            PlayRandomSound(chuteShotSounds, 5);
+        }
+    }
 }
 
 uint32_t SincePress() { return plat::TickCount() - progress.shotgunPressTime; }
@@ -153,27 +175,20 @@ void FireMachineGun() {
         else
             progress.shells += 1;
     }
-    for (int32_t i = 0; i < kBunnySlots; ++i) {
-        Bunny& b = bunnies[i];
-        Parachute& chute = parachutes[i + 1];
-        if (b.active && HitsTarget(sx, sy, sw, sh, b.x, b.y)) {
-            b.active = 0;
-            chute.active = 0;
+    HitBunnies(
+        sx, sy, sw, sh,
+        [](const Bunny& b, const Parachute& chute) {
             if (b.animSet == 0) SpawnEffect(FallingChuteEffect, chute.x, chute.y);
             SpawnEffect(BunnyDeathEffect, b.x, b.y);
-            progress.bodyCount += 1;
-            progress.killsSinceCrate += 1;
+            CountKill();
             SpawnEffect(HitMarkerEffect, aimX, aimY);
             progress.hits += 1;
-        }
-        if (b.active && chute.active && HitsTarget(sx, sy, sw, sh, chute.x, chute.y)) {
-            SwitchToFreeFall(i);
+        },
+        [](const Parachute& chute) {
             SpawnEffect(HitMarkerEffect, aimX, aimY);
             progress.hits += 1;
             SpawnEffect(FallingChuteEffect, chute.x, chute.y);
-            PlayRandomSound(chuteShotSounds, 5);
-        }
-    }
+        });
 }
 
 void FireShotgun(int32_t x, int32_t y) {
@@ -186,23 +201,14 @@ void FireShotgun(int32_t x, int32_t y) {
     const int32_t bx = x - 84, by = y - 84, bs = 250;
     Parachute& crateChute = parachutes[0];
 
-    for (int32_t i = 0; i < kBunnySlots; ++i) {
-        Bunny& b = bunnies[i];
-        Parachute& chute = parachutes[i + 1];
-        if (b.active && HitsTarget(bx, by, bs, bs, b.x, b.y)) {
-            b.active = 0;
-            chute.active = 0;
+    HitBunnies(
+        bx, by, bs, bs,
+        [](const Bunny& b, const Parachute& chute) {
             SpawnEffect(ShotgunKillEffect, b.x, b.y);
             if (b.animSet == 0) SpawnEffect(ShreddedChuteEffect, chute.x, chute.y);
-            progress.bodyCount += 1;
-            progress.killsSinceCrate += 1;
-        }
-        if (b.active && chute.active && HitsTarget(bx, by, bs, bs, chute.x, chute.y)) {
-            SwitchToFreeFall(i);
-            SpawnEffect(ShreddedChuteEffect, chute.x, chute.y);
-            PlayRandomSound(chuteShotSounds, 5);
-        }
-    }
+            CountKill();
+        },
+        [](const Parachute& chute) { SpawnEffect(ShreddedChuteEffect, chute.x, chute.y); });
     if (crate.active && HitsTarget(bx, by, bs, bs, crate.x, crate.y)) {
         crate.active = 0;
         crateChute.active = 0;

@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "app/app.h"
+#include "core/fatal_error.h"
 #include "platform/message_box.h"
 
 plat::Display* directDraw = nullptr;
@@ -26,8 +26,8 @@ plat::Rect ToRect(const ScreenRect& r) { return plat::Rect{r.left, r.top, r.righ
 
 // Each step that needs an object that could not be made is skipped, so only
 // the failures that really happened are reported.
-void SetupDisplay() {
-    directDraw = plat::CreateDisplayDevice(mainWindow);
+void SetupDisplay(plat::Window* window) {
+    directDraw = plat::CreateDisplayDevice(window);
     if (!directDraw) {
         ReportFatalError("Create DirectDraw Object Failed!");
         return;

@@ -1,15 +1,20 @@
-// The screen: the display objects, the pictures and the drawing operations
-// every drawing part of the game uses.
+// Graphics: the display objects, the three pictures and the drawing
+// operations every drawing part of the game uses, over the platform's display.
+// Set-up failures go to core's fatal-error report; nothing here knows the game.
 #pragma once
 #include <cstdint>
 
 #include "platform/display.h"
 
+// Field order left, top, right, bottom: back-buffer pixels, right and bottom
+// exclusive.
 struct ScreenRect {
-    int32_t left, top, right, bottom;  // back-buffer pixels, right and bottom exclusive
+    int32_t left, top, right, bottom;
 };
 
 // A picture's rectangle on the sprite sheet as the frame tables store it.
+// Field order top, left, bottom, right (not ScreenRect's); bottom and right
+// exclusive.
 struct FrameRect {
     int32_t top, left, bottom, right;
 };
@@ -20,7 +25,7 @@ extern plat::Surface* backBuffer;
 extern plat::Surface* backgroundSurface;
 extern plat::Surface* spriteSheet;
 extern plat::Surface* titleSurface;
-extern plat::Clipper* screenClipper;
+extern plat::Clipper* screenClipper;  // cuts every blit into the back buffer to the screen
 
 extern uint32_t titleFillColor;  // the sprite sheet's key colour
 extern int32_t isRgb555;         // 1 when the back buffer holds 5-5-5 pixels
@@ -32,7 +37,7 @@ extern ScreenRect blitSource;
 constexpr uint32_t kInvalidColor = 0xFFFFFFFFu;
 
 // Set-up steps, each reporting its own failure.
-void SetupDisplay();       // device, cooperation, mode, primary, back buffer
+void SetupDisplay(plat::Window* window);  // device, cooperation, mode, primary, back buffer
 void LoadPictures();       // background, sprite sheet, title picture
 void SetupColorKeys();     // sprite sheet, then title picture
 void SetupClipper();

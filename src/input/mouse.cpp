@@ -1,8 +1,6 @@
 #include "input/mouse.h"
 
-#include "app/app.h"
-#include "game/states.h"
-#include "graphics/display.h"
+#include "core/fatal_error.h"
 
 plat::MouseDevice* mouseDevice = nullptr;
 MouseState mouseState;
@@ -26,8 +24,8 @@ void SetupMouse() {
     if (!plat::AcquireMouse(mouseDevice)) ReportFatalError("DirectInput Acquire SysMouse Failed!");
 }
 
-void UpdateMouse() {
-    plat::HoldPointer(mouseDevice, progress.state != Title);
+void UpdateMouse(bool holdPointer) {
+    plat::HoldPointer(mouseDevice, holdPointer);
     // A failed reading counts as no movement and no button held.
     plat::MouseReading reading;
     plat::ReadMouseDevice(mouseDevice, &reading);
@@ -47,11 +45,6 @@ void UpdateMouse() {
     crosshairY = static_cast<int32_t>(y);
     aimX = crosshairX - 16;
     aimY = crosshairY;
-
-    if (progress.state == Title) return;
-    blitDest = ScreenRect{crosshairX - 16, crosshairY, crosshairX + 16, crosshairY + 32};
-    blitSource = ScreenRect{67, 232, 99, 264};
-    BlitSprite();
 }
 
 void ReleaseMouse() {

@@ -1,4 +1,6 @@
-// The mouse, the crosshair and the aim point.
+// Input: the mouse read once a frame, the crosshair's position it moves and
+// clamps, and the aim point the weapons shoot at. It knows only the platform
+// and core; the game's screens draw the crosshair.
 #pragma once
 #include <cstdint>
 
@@ -15,7 +17,9 @@ extern int32_t crosshairX, crosshairY;
 extern int32_t aimX, aimY;
 
 void SetupMouse();
-void UpdateMouse();
+// One reading; the pointer is held to the window while holdPointer is true
+// (in a game), free otherwise (on the title screen).
+void UpdateMouse(bool holdPointer);
 void ReleaseMouse();
 
 inline bool ButtonDown(int button) { return (mouseState.rgbButtons[button] & 0x80) != 0; }

@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/random.h"
 #include "game/particles.h"
-#include "game/random.h"
 #include "graphics/display.h"
 
 // The particles draw into this back buffer of our own.

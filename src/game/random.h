@@ -1,9 +1,0 @@
-// The game's one random source: the classic C-library generator (0 to 32767),
-// the same on every platform so that a seed and an input replay a game exactly.
-#pragma once
-#include <cstdint>
-
-extern uint32_t randomState;
-
-void SeedRandom(uint32_t seed);
-int32_t Rand();
