@@ -19,6 +19,7 @@
 #include "app/app.h"
 #include "bench/bench_game.h"
 #include "bench/child_run.h"
+#include "core/fatal_error.h"
 #include "game/states.h"
 #include "graphics/display.h"
 #include "platform/platform.h"
