@@ -17,8 +17,9 @@
 
 #include "app/app.h"
 #include "bench/bench_game.h"
-#include "platform/platform.h"
 #include "platform/window.h"
+#include "session/devices.h"
+#include "session/session.h"
 
 namespace fs = std::filesystem;
 
@@ -91,11 +92,11 @@ bool StartBenchGame() {
     if (gameStarted) return gameOk;
     gameStarted = true;
     if (chdir(BenchDataCopy().c_str()) != 0) return false;
-    plat::LaunchOptions options;
+    session::LaunchOptions options;
     options.headless = true;
     const char* why = "";
-    if (!plat::StartPlatform(options, &why)) return false;
-    mainWindow = plat::CreateMainWindow("Lopstrike");
+    if (!session::StartSession(options, &why)) return false;
+    mainWindow = session::CreateMainWindow("Lopstrike");
     if (!mainWindow) return false;
     GameInit();
     gameOk = fatalMessageCount == 0;

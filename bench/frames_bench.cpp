@@ -15,7 +15,7 @@
 #include "graphics/display.h"
 #include "graphics/font.h"
 #include "platform/blit.h"
-#include "platform/headless.h"
+#include "session/headless.h"
 
 namespace {
 
@@ -60,7 +60,7 @@ constexpr uint32_t kNow = 100000;
 // Ten hanging bunnies with their parachutes, the crate on its parachute, the
 // pickup, every effect record running and all 256 particles in flight.
 void BuildBusyWorld(GameState state) {
-    plat::OverrideVirtualTick(kNow);
+    session::OverrideVirtualTick(kNow);
     for (int i = 0; i < kBunnySlots; ++i) {
         Bunny& b = bunnies[i];
         b.active = 1;
@@ -127,7 +127,7 @@ void BM_ScreenCopy(benchmark::State& state) {
 
 void BM_TitleFrame(benchmark::State& state) {
     if (!StartBenchGame()) return state.SkipWithError("the game did not start");
-    plat::OverrideVirtualTick(kNow);
+    session::OverrideVirtualTick(kNow);
     progress.state = Title;
     for (auto _ : state) RunTitleFrame();
 }

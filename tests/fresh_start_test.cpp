@@ -17,9 +17,10 @@
 #include "game/states.h"
 #include "headless_run.h"
 #include "platform/display.h"
-#include "platform/headless.h"
-#include "platform/platform.h"
-#include "platform/recorder.h"
+#include "session/headless.h"
+#include "session/session.h"
+#include "session/recorder.h"
+#include "session/devices.h"
 
 namespace fs = std::filesystem;
 
@@ -41,14 +42,14 @@ std::vector<nlohmann::json> PlayHere(const std::string& script, const char* fail
     WriteFile(work / "script.txt", script);
     const std::string scriptPath = (work / "script.txt").string();
     const std::string dumpPath = (work / "dump.jsonl").string();
-    plat::ScriptError error;
-    EXPECT_TRUE(plat::LoadScript(scriptPath.c_str(), &error)) << error.text;
+    session::ScriptError error;
+    EXPECT_TRUE(session::LoadScript(scriptPath.c_str(), &error)) << error.text;
     char why[256] = "";
-    EXPECT_TRUE(plat::OpenDumpOutput(dumpPath.c_str(), why, sizeof why)) << why;
+    EXPECT_TRUE(session::OpenDumpOutput(dumpPath.c_str(), why, sizeof why)) << why;
     if (!recording.empty()) {
-        EXPECT_TRUE(plat::StartRecording(recording.c_str(), true, why, sizeof why)) << why;
+        EXPECT_TRUE(session::StartRecording(recording.c_str(), true, why, sizeof why)) << why;
     }
-    plat::LaunchOptions options;
+    session::LaunchOptions options;
     options.headless = true;
     options.scriptPath = scriptPath.c_str();
     options.dumpPath = dumpPath.c_str();
@@ -87,13 +88,13 @@ TEST_F(FreshStartTest, AfterAnyTestTheGamePlaysAsFromAFreshStart) {
     setenv("SDL_SOUNDFONTS", "/nonexistent/none.sf2", 1);
     setenv("SDL_AUDIODRIVER", "disk", 1);
     fs::current_path(MakeTempDir("elsewhere"));
-    plat::LaunchOptions options;
+    session::LaunchOptions options;
     options.headless = true;
     options.failStep = "mouse";
     const char* why = "";
-    ASSERT_TRUE(plat::StartPlatform(options, &why)) << why;
-    mainWindow = plat::CreateMainWindow("Lopstrike");
-    plat::OverrideVirtualTick(77);
+    ASSERT_TRUE(session::StartSession(options, &why)) << why;
+    mainWindow = session::CreateMainWindow("Lopstrike");
+    session::OverrideVirtualTick(77);
     GameInit();
     StartGame();
     SeedRandom(99);

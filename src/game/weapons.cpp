@@ -9,7 +9,7 @@
 #include "game/random.h"
 #include "game/states.h"
 #include "input/mouse.h"
-#include "platform/clock.h"
+#include "session/inputs.h"
 
 namespace {
 
@@ -46,7 +46,7 @@ void SwitchToFreeFall(int32_t i) {
     b.ticksPerFrame = 5;
 }
 
-uint32_t SincePress() { return plat::TickCount() - progress.shotgunPressTime; }
+uint32_t SincePress() { return session::TickCount() - progress.shotgunPressTime; }
 
 }  // namespace
 
@@ -92,7 +92,7 @@ void UpdateWeapons() {
         progress.shotgunTimer = 0;
     }
 
-    if (plat::TickCount() - progress.gameStartTime < kNoShootingMs) return;
+    if (session::TickCount() - progress.gameStartTime < kNoShootingMs) return;
 
     if (ButtonDown(0) && progress.bullets > 0) FireMachineGun();
 
@@ -100,7 +100,7 @@ void UpdateWeapons() {
         progress.shotgunPumping = 1;
         progress.shotgunAimX = aimX;
         progress.shotgunAimY = aimY;
-        progress.shotgunPressTime = plat::TickCount();
+        progress.shotgunPressTime = session::TickCount();
     }
 
     // Once begun, the sequence runs to its blast whatever the button does.

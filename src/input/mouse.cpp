@@ -2,6 +2,8 @@
 
 #include "app/app.h"
 #include "game/states.h"
+#include "session/devices.h"
+#include "session/inputs.h"
 #include "graphics/display.h"
 
 plat::MouseDevice* mouseDevice = nullptr;
@@ -11,29 +13,29 @@ int32_t aimX = 304, aimY = 240;
 
 // Each step reports its own failure; none is tried on a device that is absent.
 void SetupMouse() {
-    const bool inputReady = plat::StartInputSystem();
+    const bool inputReady = session::StartInputSystem();
     if (!inputReady) {
         ReportFatalError("Create DirectInput Object Failed!");
         return;
     }
-    mouseDevice = plat::OpenMouseDevice();
+    mouseDevice = session::OpenMouseDevice();
     if (!mouseDevice) {
         ReportFatalError("Create Device SysMouse Failed!");
         return;
     }
-    if (!plat::SetMouseBackgroundAccess(mouseDevice)) ReportFatalError("Set Cooperation Level SysMouse Failed!");
-    if (!plat::SetMouseRelativeFormat(mouseDevice)) ReportFatalError("DirectInput Set Data Format Failed!");
-    if (!plat::AcquireMouse(mouseDevice)) ReportFatalError("DirectInput Acquire SysMouse Failed!");
+    if (!session::SetMouseBackgroundAccess(mouseDevice)) ReportFatalError("Set Cooperation Level SysMouse Failed!");
+    if (!session::SetMouseRelativeFormat(mouseDevice)) ReportFatalError("DirectInput Set Data Format Failed!");
+    if (!session::AcquireMouse(mouseDevice)) ReportFatalError("DirectInput Acquire SysMouse Failed!");
 }
 
 void UpdateMouse() {
     plat::HoldPointer(mouseDevice, progress.state != Title);
     // A failed reading counts as no movement and no button held.
     plat::MouseReading reading;
-    plat::ReadMouseDevice(mouseDevice, &reading);
+    session::ReadMouseDevice(mouseDevice, &reading);
     mouseState.lX = reading.dx;
     mouseState.lY = reading.dy;
-    mouseState.lZ = reading.wheel;
+    mouseState.lZ = 0;
     for (int i = 0; i < 4; ++i) mouseState.rgbButtons[i] = reading.buttons[i];
 
     // Summed wide, so that no reading however large can overflow the clamp.

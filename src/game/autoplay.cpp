@@ -1,4 +1,4 @@
-#include "app/autoplay.h"
+#include "game/autoplay.h"
 
 #include <cstdint>
 #include <algorithm>
@@ -106,11 +106,6 @@ int BestBlast(int32_t* bx, int32_t* by) {
 }  // namespace
 
 void ResetAutoplay() { plan = Plan{}; }
-
-void EnableAutoplay(bool on) {
-    ResetAutoplay();
-    plat::SetMouseSource(on ? AutoplayReading : nullptr);
-}
 
 void AutoplayReading(plat::MouseReading* reading) {
     *reading = plat::MouseReading{};
