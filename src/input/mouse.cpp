@@ -2,9 +2,9 @@
 
 #include "app/app.h"
 #include "game/states.h"
+#include "graphics/display.h"
 #include "session/devices.h"
 #include "session/inputs.h"
-#include "graphics/display.h"
 
 plat::MouseDevice* mouseDevice = nullptr;
 MouseState mouseState;
@@ -41,13 +41,13 @@ void UpdateMouse() {
     // Summed wide, so that no reading however large can overflow the clamp.
     int64_t x = static_cast<int64_t>(crosshairX) + mouseState.lX;
     int64_t y = static_cast<int64_t>(crosshairY) + mouseState.lY;
-    if (x >= 624) x = 624;
-    else if (x < 16) x = 16;
-    if (y >= 455) y = 455;
-    else if (y < 0) y = 0;
+    if (x >= kCrosshairMaxX) x = kCrosshairMaxX;
+    else if (x < kCrosshairMinX) x = kCrosshairMinX;
+    if (y >= kCrosshairMaxY) y = kCrosshairMaxY;
+    else if (y < kCrosshairMinY) y = kCrosshairMinY;
     crosshairX = static_cast<int32_t>(x);
     crosshairY = static_cast<int32_t>(y);
-    aimX = crosshairX - 16;
+    aimX = crosshairX - kAimOffsetX;
     aimY = crosshairY;
 
     if (progress.state == Title) return;

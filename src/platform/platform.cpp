@@ -25,7 +25,7 @@ bool IsSet(const char* name) {
 
 // SDL falls back to a driver that shows nothing when it finds no display; a
 // game nobody can see would run on until killed.
-const char* NoDisplayReason(bool driverChosenByUser) {
+const char* NoDisplayReason() {
     const char* driver = SDL_GetCurrentVideoDriver();
     if (driverChosenByUser || !driver) return nullptr;
     if (std::strcmp(driver, "offscreen") != 0 && std::strcmp(driver, "dummy") != 0) return nullptr;
@@ -71,7 +71,7 @@ bool StartPlatform(const char** whyNot) {
         if (whyNot) *whyNot = SDL_GetError();
         return false;
     }
-    if (const char* reason = nothingShown ? nullptr : NoDisplayReason(driverChosenByUser)) {
+    if (const char* reason = nothingShown ? nullptr : NoDisplayReason()) {
         if (whyNot) *whyNot = reason;
         SDL_Quit();
         return false;
