@@ -36,7 +36,7 @@ std::string PlayedScript() {
 
 // What `lopstrike --headless --script` does, in this process: the dumps it wrote.
 std::vector<nlohmann::json> PlayHere(const std::string& script, const char* failStep = nullptr,
-                                     const fs::path& recording = {}) {
+                                     const fs::path& recording = {}, bool passByPass = false) {
     const fs::path work = MakeTempDir("here");
     const fs::path data = CopyOfGameData("here-data");
     WriteFile(work / "script.txt", script);
@@ -55,7 +55,15 @@ std::vector<nlohmann::json> PlayHere(const std::string& script, const char* fail
     options.dumpPath = dumpPath.c_str();
     options.failStep = failStep;
     fs::current_path(data);
-    EXPECT_EQ(RunGame(options), 0);
+    if (passByPass) {
+        // As a host that owns the loop drives it: one pass at a time.
+        EXPECT_TRUE(StartApplication(options));
+        while (RunLoopPass()) {
+        }
+        EXPECT_EQ(StopApplication(), 0);
+    } else {
+        EXPECT_EQ(RunGame(options), 0);
+    }
     // The game leaves its clipper to the end of the process, which this is not.
     plat::ReleaseClipper(screenClipper);
     screenClipper = nullptr;
@@ -101,6 +109,14 @@ TEST_F(FreshStartTest, AfterAnyTestTheGamePlaysAsFromAFreshStart) {
 
     ResetToFreshStart();
     ExpectSameDumps(PlayHere(PlayedScript()), program.dumps);
+}
+
+TEST_F(FreshStartTest, TheLoopDrivenPassByPassPlaysAsTheProgram) {
+    const std::string script = PlayedScript() + "at 650 esc\n";
+    const HeadlessResult program = RunHeadless(script);
+    ASSERT_EQ(program.exitCode, 0) << program.output;
+    ASSERT_EQ(program.dumps.size(), 3u) << "Esc ends it before the last dump";
+    ExpectSameDumps(PlayHere(script, nullptr, {}, true), program.dumps);
 }
 
 }  // namespace

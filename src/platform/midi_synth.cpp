@@ -174,7 +174,7 @@ bool PlayMidiSong(MidiSong* song) {
     if (!song || !song->inUse || !MidiSynthReady()) return false;
     std::lock_guard<std::mutex> hold(playerLock);
     current = song;
-    if (SoundDeviceIsVirtual(output)) return true;  // nothing is rendered headless
+    if (SoundDeviceIsVirtual(output)) return true;  // a silent device renders nothing
     const int32_t plays = song->repeats < INT32_MAX ? song->repeats + 1 : INT32_MAX;
     StartMidiSequence(&sequencer, &song->sequence, plays);
     return true;

@@ -66,7 +66,7 @@ void StopMidiSong(MidiSong* song);
 void StopAllMidi();
 // The song started last and not stopped since (it may have ended by itself).
 MidiSong* CurrentMidiSong();
-// The loudest sample of the last block rendered (0 in silence or headless).
+// The loudest sample of the last block rendered (0 in silence or on a silent device).
 int32_t MidiOutputPeak();
 
 }  // namespace plat

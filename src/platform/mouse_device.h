@@ -24,8 +24,8 @@ bool AcquireMouse(MouseDevice* device);
 // the player clicks into the window again; during a game that click only
 // takes the pointer back and fires nothing.
 void HoldPointer(MouseDevice* device, bool hold);
-// While the game's readings come from elsewhere (a replay, the built-in
-// player) the pointer is never held.
+// While the game's readings come from another hand than the player's, the
+// pointer is never held.
 void LeavePointerFree(bool free);
 // Movement since the previous reading, one count per pixel, and the held
 // buttons. False (and nothing read) when the device is not acquired.

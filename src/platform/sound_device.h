@@ -47,9 +47,9 @@ bool LockSoundBuffer(SoundBuffer* buffer, uint8_t** samples, int32_t* length);
 bool UnlockSoundBuffer(SoundBuffer* buffer);
 
 // A sound counts as playing for its length at its rate on the caller's clock
-// (`now` and the start are in the same milliseconds), whatever the mixer
-// does, so that a recorded game hears the same sounds end when replayed.
-// Once seen ended a sound stays ended.
+// (`now` and the start in the same milliseconds), whatever the mixer does,
+// so that every run on every machine hears the same sounds end. Once seen
+// ended a sound stays ended.
 bool SetSoundBufferPosition(SoundBuffer* buffer, int32_t position);  // 0 only
 bool PlaySoundBuffer(SoundBuffer* buffer, uint32_t playFlags);        // from its start
 void SetSoundBufferStart(SoundBuffer* buffer, uint64_t now);
