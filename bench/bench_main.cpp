@@ -21,7 +21,8 @@
 #include "bench/live_bench.h"
 #include "bench/runs_bench.h"
 #include "core/fatal_error.h"
-#include "platform/platform.h"
+#include "session/devices.h"
+#include "session/session.h"
 #include "platform/window.h"
 
 namespace fs = std::filesystem;
@@ -81,11 +82,11 @@ bool StartBenchGame() {
     if (gameStarted) return gameOk;
     gameStarted = true;
     if (chdir(BenchDataCopy().c_str()) != 0) return false;
-    plat::LaunchOptions options;
+    session::LaunchOptions options;
     options.headless = true;
     const char* why = "";
-    if (!plat::StartPlatform(options, &why)) return false;
-    mainWindow = plat::CreateMainWindow("Lopstrike");
+    if (!session::StartSession(options, &why)) return false;
+    mainWindow = session::CreateMainWindow("Lopstrike");
     if (!mainWindow) return false;
     GameInit();
     gameOk = fatalMessageCount == 0;

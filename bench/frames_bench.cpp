@@ -23,7 +23,7 @@
 #include "game/states.h"
 #include "graphics/display.h"
 #include "platform/blit.h"
-#include "platform/headless.h"
+#include "session/headless.h"
 
 namespace {
 
@@ -85,7 +85,7 @@ struct Counts {
 // parachute, the pickup, the first records of each effect pool running and
 // particles in flight; nothing else.
 void BuildWorld(const Counts& n, GameState state, int k, World& into) {
-    plat::OverrideVirtualTick(kNow);
+    session::OverrideVirtualTick(kNow);
     for (int i = 0; i < kBunnySlots; ++i) {
         Bunny& b = bunnies[i];
         b.active = i < n.bunnies;

@@ -22,7 +22,8 @@
 #include "core/fatal_error.h"
 #include "game/states.h"
 #include "graphics/display.h"
-#include "platform/platform.h"
+#include "session/devices.h"
+#include "session/session.h"
 #include "platform/window.h"
 
 namespace fs = std::filesystem;
@@ -220,10 +221,10 @@ void MeasureLive(Report& report, const char* self, int repetitions, int pacingSe
 int RunPresentRounds(const char* outPath, int rounds) {
     const std::string dir = FreshDataCopy("present");
     if (chdir(dir.c_str()) != 0) return 1;
-    plat::LaunchOptions options;
+    session::LaunchOptions options;
     const char* why = "";
-    if (!plat::StartPlatform(options, &why)) return 1;
-    mainWindow = plat::CreateMainWindow("Lopstrike");
+    if (!session::StartSession(options, &why)) return 1;
+    mainWindow = session::CreateMainWindow("Lopstrike");
     if (!mainWindow) return 1;
     GameInit();
     if (fatalMessageCount != 0) return 1;

@@ -5,7 +5,7 @@
 
 #include "fuzz_file.h"
 #include "platform/display.h"
-#include "platform/platform.h"
+#include "session/devices.h"
 #include "platform/window.h"
 
 namespace {
@@ -13,11 +13,11 @@ plat::Display* display = nullptr;
 }
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    plat::LaunchOptions options;
+    session::LaunchOptions options;
     options.headless = true;
     const char* why = "";
-    if (!plat::StartPlatform(options, &why)) std::abort();
-    display = plat::CreateDisplayDevice(plat::CreateMainWindow("fuzz"));
+    if (!session::StartSession(options, &why)) std::abort();
+    display = plat::CreateDisplayDevice(session::CreateMainWindow("fuzz"));
     if (!display || !plat::SetDisplayMode(display, 640, 480, 16)) std::abort();
     return 0;
 }

@@ -108,10 +108,10 @@ TEST_F(CatalogueTest, PlayIfIdleLeavesAPlayingSoundAlone) {
     Start();
     // 1001 samples at 11025 a second: heard for 90.8 ms.
     PlayIfIdle(crateDropSound);
-    plat::OverrideVirtualTick(1090);
+    session::OverrideVirtualTick(1090);
     PlayIfIdle(crateDropSound);
     EXPECT_EQ(soundStarts[crateDropSound], 1u);
-    plat::OverrideVirtualTick(1091);
+    session::OverrideVirtualTick(1091);
     PlayIfIdle(crateDropSound);
     EXPECT_EQ(soundStarts[crateDropSound], 2u);
     EXPECT_EQ(GetSoundStatus(crateDropSound), 1);

@@ -9,6 +9,7 @@
 
 #include "audio/music_player.h"
 #include "audio/sound_bank.h"
+#include "session/session.h"
 #include "audio_fixtures.h"
 #include "fresh_start.h"
 #include "headless_run.h"
@@ -32,7 +33,7 @@ protected:
         FreshStart::SetUp();
         setenv("SDL_AUDIODRIVER", "dummy", 1);
         dir = MakeTempDir("device");
-        ASSERT_FALSE(plat::IsHeadless());
+        ASSERT_FALSE(session::Options().headless);
         ASSERT_EQ(InitSoundBank(), 1);
         ASSERT_NE(soundDevice, nullptr);
         ASSERT_FALSE(plat::SoundDeviceIsVirtual(soundDevice));

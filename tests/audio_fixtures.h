@@ -14,8 +14,8 @@
 #include "audio/music_player.h"
 #include "audio/sound_bank.h"
 #include "platform/clock.h"
-#include "platform/headless.h"
-#include "platform/platform.h"
+#include "session/headless.h"
+#include "session/session.h"
 #include "headless_run.h"
 
 namespace audiotest {
@@ -154,12 +154,12 @@ inline void RestartAudio() {
 
 // The game's platform in headless mode, its clock held at `tick`.
 inline void StartHeadless(const char* failStep = nullptr, uint32_t tick = 1000) {
-    plat::LaunchOptions options;
+    session::LaunchOptions options;
     options.headless = true;
     options.failStep = failStep;
     const char* why = nullptr;
-    plat::StartPlatform(options, &why);
-    plat::OverrideVirtualTick(tick);
+    session::StartSession(options, &why);
+    session::OverrideVirtualTick(tick);
 }
 
 }  // namespace audiotest

@@ -53,7 +53,7 @@ TEST_F(SoundBankTest, ThePlayLastsItsLengthOnTheGameClock) {
         int32_t slow, fast;
     } expected[] = {{1000, 1, 1}, {1049, 1, 1}, {1050, 1, 0}, {1099, 1, 0}, {1100, 0, 0}};
     for (const auto& e : expected) {
-        plat::OverrideVirtualTick(e.tick);
+        session::OverrideVirtualTick(e.tick);
         EXPECT_EQ(GetSoundStatus(slow), e.slow) << e.tick;
         EXPECT_EQ(GetSoundStatus(fast), e.fast) << e.tick;
     }
@@ -64,11 +64,11 @@ TEST_F(SoundBankTest, PlayingAgainRestartsFromTheBeginning) {
     SoundId id = LoadSoundEffect(File().c_str(), 0);
     ASSERT_EQ(id, 0);
     PlaySoundEffect(id, 0);
-    plat::OverrideVirtualTick(1080);
+    session::OverrideVirtualTick(1080);
     PlaySoundEffect(id, 0);
-    plat::OverrideVirtualTick(1150);
+    session::OverrideVirtualTick(1150);
     EXPECT_EQ(GetSoundStatus(id), 1);
-    plat::OverrideVirtualTick(1180);
+    session::OverrideVirtualTick(1180);
     EXPECT_EQ(GetSoundStatus(id), 0);
     EXPECT_EQ(soundStarts[id], 2u);
 }
@@ -134,9 +134,9 @@ TEST_F(SoundBankTest, ACutFileLoadsAndLastsAsLongAsItsHeaderSays) {
     EXPECT_EQ(soundBank[0].byteCount, 1102);
     EXPECT_EQ(LoadSoundEffect(File().c_str(), 0), 1);
     PlaySoundEffect(0, 0);
-    plat::OverrideVirtualTick(1099);
+    session::OverrideVirtualTick(1099);
     EXPECT_EQ(GetSoundStatus(0), 1);
-    plat::OverrideVirtualTick(1100);
+    session::OverrideVirtualTick(1100);
     EXPECT_EQ(GetSoundStatus(0), 0);
 }
 

@@ -7,6 +7,7 @@
 #include "audio/sound_bank.h"
 #include "audio_fixtures.h"
 #include "headless_run.h"
+#include "session/inputs.h"
 
 using namespace audiotest;
 namespace fs = std::filesystem;
@@ -26,7 +27,7 @@ protected:
         ASSERT_EQ(id, 0);
     }
     int32_t StatusAt(uint32_t tick) {
-        plat::OverrideVirtualTick(tick);
+        session::OverrideVirtualTick(tick);
         return GetSoundStatus(id);
     }
     fs::path dir;
@@ -36,7 +37,7 @@ protected:
 }  // namespace
 
 TEST_F(SoundClockTest, TheTimeSinceTheStartIsTheUnsignedDifference) {
-    plat::OverrideVirtualTick(0xFFFFFFC0u);
+    session::OverrideVirtualTick(0xFFFFFFC0u);
     PlaySoundEffect(id, 0);
     EXPECT_EQ(StatusAt(0xFFFFFFFFu), 1);
     EXPECT_EQ(StatusAt(0x00000010u), 1);  // 80 ms, across zero
@@ -45,12 +46,12 @@ TEST_F(SoundClockTest, TheTimeSinceTheStartIsTheUnsignedDifference) {
 }
 
 TEST_F(SoundClockTest, AClockThatWrapsRoundBetweenTwoLooksLeavesTheSoundEnded) {
-    plat::OverrideVirtualTick(1000);
+    session::OverrideVirtualTick(1000);
     PlaySoundEffect(id, 0);
     // Nothing asks about the sound while 2^31 ms pass; the game still reads
     // the clock, as it does every frame.
-    plat::OverrideVirtualTick(1000u + 0x80000000u);
-    plat::TickCount();
+    session::OverrideVirtualTick(1000u + 0x80000000u);
+    session::TickCount();
     EXPECT_EQ(StatusAt(1000), 0) << "2^32 ms after its start";
     EXPECT_EQ(PlaySoundEffect(id, 0), 1);
     EXPECT_EQ(soundStarts[id], 2u);

@@ -10,6 +10,7 @@
 #include "input/mouse.h"
 #include "platform/blit.h"
 #include "platform/mouse_device.h"
+#include "session/inputs.h"
 
 namespace {
 
@@ -42,10 +43,10 @@ protected:
         crosshairX = 320;
         crosshairY = 240;
         EXPECT_TRUE(plat::SetPixelPath(path));
-        plat::SetMouseSource(ScriptedHand);
+        session::SetHand(ScriptedHand);
         Played played;
         for (handFrame = 1; handFrame <= kFrames; ++handFrame) {
-            plat::OverrideVirtualTick(1000 + (handFrame - 1) * 16);
+            session::OverrideVirtualTick(1000 + (handFrame - 1) * 16);
             switch (progress.state) {
                 case Title: RunTitleFrame(); break;
                 case Playing: RunPlayingFrame(); break;
@@ -61,11 +62,11 @@ protected:
                 if (ShotgunBlastEffect.records[i].active) left = ShotgunBlastEffect.records[i].x;
             played.blastLeft.push_back(left);
         }
-        plat::SetMouseSource(nullptr);
+        session::SetHand(nullptr);
         return played;
     }
     void TearDown() override {
-        plat::SetMouseSource(nullptr);
+        session::SetHand(nullptr);
         plat::SetPixelPath(plat::FastestPixelPath());
     }
 };

@@ -12,8 +12,9 @@
 
 #include "platform/blit.h"
 #include "platform/display.h"
-#include "platform/platform.h"
+#include "session/session.h"
 #include "platform/window.h"
+#include "session/devices.h"
 
 namespace {
 
@@ -41,11 +42,11 @@ struct Screen {
     plat::Clipper* clipper = nullptr;
     std::vector<plat::Surface*> owned;
     Screen() {
-        plat::LaunchOptions o;
+        session::LaunchOptions o;
         o.headless = true;
         const char* why = "";
-        EXPECT_TRUE(plat::StartPlatform(o, &why)) << why;
-        window = plat::CreateMainWindow("test");
+        EXPECT_TRUE(session::StartSession(o, &why)) << why;
+        window = session::CreateMainWindow("test");
         display = plat::CreateDisplayDevice(window);
         screen = plat::CreateOffscreenSurface(display, kW, kH);
         clipper = plat::CreateClipper(display);

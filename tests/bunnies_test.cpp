@@ -156,7 +156,7 @@ TEST_F(Bunnies, TwoLandingsInOneFrameEndTheGameOnce) {
         return r.Next() % 6 != 3;
     });
     uint32_t before = randomState;
-    plat::OverrideVirtualTick(kNow + 7);
+    session::OverrideVirtualTick(kNow + 7);
     UpdateBunnies();
 
     EXPECT_EQ(progress.state, GameOver);

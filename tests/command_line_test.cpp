@@ -8,7 +8,7 @@
 #include <string>
 
 #include "headless_run.h"
-#include "platform/setup_steps.h"
+#include "session/setup_steps.h"
 #include "program_run.h"
 
 namespace fs = std::filesystem;
@@ -67,9 +67,9 @@ TEST(CommandLine, TheUsageNamesEveryFailStepAndAnUnknownOneIsRefused) {
     EXPECT_NE(r.output.find("--fail-step STEP"), std::string::npos) << r.output;
     ProgramResult help = RunWithDummyDrivers({"--help"});
     EXPECT_EQ(help.exitCode, 0) << help.output;
-    for (size_t i = 0; i < plat::kSetupStepCount; ++i)
-        EXPECT_NE(help.output.find(std::string(" ") + plat::kSetupSteps[i].name), std::string::npos)
-            << plat::kSetupSteps[i].name;
+    for (size_t i = 0; i < session::kSetupStepCount; ++i)
+        EXPECT_NE(help.output.find(std::string(" ") + session::kSetupSteps[i].name), std::string::npos)
+            << session::kSetupSteps[i].name;
     // A known one is taken (the sound card fails; the run goes on).
     HeadlessOptions o;
     o.extraArgs = {"--fail-step", "sound"};
@@ -79,18 +79,28 @@ TEST(CommandLine, TheUsageNamesEveryFailStepAndAnUnknownOneIsRefused) {
 
 // The list is the one the platform's set-up steps use: a step added to the
 // platform and not to the list could not be chosen, and the other way round.
-TEST(CommandLine, TheStepListIsTheNamesThePlatformAsksAbout) {
+TEST(CommandLine, TheStepListIsTheNamesTheSessionAsksAbout) {
     std::set<std::string> asked, recorded;
     const std::regex call(R"re((StepFails|RecordFailedStep)\("([a-z-]+)"\))re");
-    for (const auto& entry : fs::directory_iterator(fs::path(LOPSTRIKE_SOURCE_DIR) / "src" / "platform")) {
-        const std::string text = ReadFile(entry.path());
-        for (std::sregex_iterator m(text.begin(), text.end(), call), end; m != end; ++m)
-            ((*m)[1] == "StepFails" ? asked : recorded).insert((*m)[2]);
+    for (const char* folder : {"session", "platform"}) {
+        for (const auto& entry : fs::directory_iterator(fs::path(LOPSTRIKE_SOURCE_DIR) / "src" / folder)) {
+            if (!entry.is_regular_file()) continue;
+            const std::string text = ReadFile(entry.path());
+            std::set<std::string> here;
+            for (std::sregex_iterator m(text.begin(), text.end(), call), end; m != end; ++m) {
+                ((*m)[1] == "StepFails" ? asked : recorded).insert((*m)[2]);
+                here.insert((*m)[2]);
+            }
+            // The machine does what it is asked: the session fails a step before asking it.
+            if (std::string(folder) == "platform") {
+                EXPECT_TRUE(here.empty()) << entry.path();
+            }
+        }
     }
     std::set<std::string> listed, recordable;
-    for (size_t i = 0; i < plat::kSetupStepCount; ++i) {
-        listed.insert(plat::kSetupSteps[i].name);
-        if (plat::kSetupSteps[i].recordable) recordable.insert(plat::kSetupSteps[i].name);
+    for (size_t i = 0; i < session::kSetupStepCount; ++i) {
+        listed.insert(session::kSetupSteps[i].name);
+        if (session::kSetupSteps[i].recordable) recordable.insert(session::kSetupSteps[i].name);
     }
     EXPECT_EQ(listed, asked);
     EXPECT_EQ(recordable, recorded);

@@ -8,8 +8,9 @@
 #include "graphics/display.h"
 #include "graphics/font.h"
 #include "platform/display.h"
-#include "platform/platform.h"
+#include "session/session.h"
 #include "platform/window.h"
+#include "session/devices.h"
 
 namespace {
 
@@ -21,12 +22,12 @@ using Font = FreshStart;
 // clear back buffer to draw on.
 struct FontScreen {
     FontScreen() {
-        plat::LaunchOptions o;
+        session::LaunchOptions o;
         o.headless = true;
         const char* why = "";
-        EXPECT_TRUE(plat::StartPlatform(o, &why)) << why;
+        EXPECT_TRUE(session::StartSession(o, &why)) << why;
         // Made into the game's own globals, so the game's shutdown releases them.
-        mainWindow = plat::CreateMainWindow("test");
+        mainWindow = session::CreateMainWindow("test");
         directDraw = plat::CreateDisplayDevice(mainWindow);
         plat::SetDisplayMode(directDraw, 640, 480, 16);
         primarySurface = plat::CreatePrimarySurface(directDraw);

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "app/app.h"
-#include "app/autoplay.h"
+#include "game/autoplay.h"
 #include "audio/music_player.h"
 #include "audio/sound_bank.h"
 #include "audio/sound_catalogue.h"
@@ -26,7 +26,7 @@
 #include "graphics/font.h"
 #include "input/mouse.h"
 #include "platform/display.h"
-#include "platform/platform.h"
+#include "session/session.h"
 #include "platform/window.h"
 
 extern char** environ;
@@ -106,7 +106,7 @@ void ResetToFreshStart() {
     // The game leaves its clipper and its window to the end of the process.
     plat::ReleaseClipper(screenClipper);
     plat::DestroyMainWindow(mainWindow);
-    plat::ResetPlatformForTests();
+    session::ResetSessionForTests();
     ResetAutoplay();
     for (const SavedGlobal& g : globalsAtLoad) std::memcpy(g.at, g.bytes.data(), g.bytes.size());
     RestoreEnvironment();

@@ -17,9 +17,10 @@
 #include "graphics/display.h"
 #include "headless_run.h"
 #include "platform/display.h"
-#include "platform/headless.h"
-#include "platform/platform.h"
-#include "platform/recorder.h"
+#include "session/headless.h"
+#include "session/session.h"
+#include "session/recorder.h"
+#include "session/devices.h"
 
 namespace fs = std::filesystem;
 
@@ -35,26 +36,34 @@ std::string PlayedScript() {
 
 // What `lopstrike --headless --script` does, in this process: the dumps it wrote.
 std::vector<nlohmann::json> PlayHere(const std::string& script, const char* failStep = nullptr,
-                                     const fs::path& recording = {}) {
+                                     const fs::path& recording = {}, bool passByPass = false) {
     const fs::path work = MakeTempDir("here");
     const fs::path data = CopyOfGameData("here-data");
     WriteFile(work / "script.txt", script);
     const std::string scriptPath = (work / "script.txt").string();
     const std::string dumpPath = (work / "dump.jsonl").string();
-    plat::ScriptError error;
-    EXPECT_TRUE(plat::LoadScript(scriptPath.c_str(), &error)) << error.text;
+    session::ScriptError error;
+    EXPECT_TRUE(session::LoadScript(scriptPath.c_str(), &error)) << error.text;
     char why[256] = "";
-    EXPECT_TRUE(plat::OpenDumpOutput(dumpPath.c_str(), why, sizeof why)) << why;
+    EXPECT_TRUE(session::OpenDumpOutput(dumpPath.c_str(), why, sizeof why)) << why;
     if (!recording.empty()) {
-        EXPECT_TRUE(plat::StartRecording(recording.c_str(), true, why, sizeof why)) << why;
+        EXPECT_TRUE(session::StartRecording(recording.c_str(), true, why, sizeof why)) << why;
     }
-    plat::LaunchOptions options;
+    session::LaunchOptions options;
     options.headless = true;
     options.scriptPath = scriptPath.c_str();
     options.dumpPath = dumpPath.c_str();
     options.failStep = failStep;
     fs::current_path(data);
-    EXPECT_EQ(RunGame(options), 0);
+    if (passByPass) {
+        // As a host that owns the loop drives it: one pass at a time.
+        EXPECT_TRUE(StartApplication(options));
+        while (RunLoopPass()) {
+        }
+        EXPECT_EQ(StopApplication(), 0);
+    } else {
+        EXPECT_EQ(RunGame(options), 0);
+    }
     // The game leaves its clipper to the end of the process, which this is not.
     plat::ReleaseClipper(screenClipper);
     screenClipper = nullptr;
@@ -87,19 +96,27 @@ TEST_F(FreshStartTest, AfterAnyTestTheGamePlaysAsFromAFreshStart) {
     setenv("SDL_SOUNDFONTS", "/nonexistent/none.sf2", 1);
     setenv("SDL_AUDIODRIVER", "disk", 1);
     fs::current_path(MakeTempDir("elsewhere"));
-    plat::LaunchOptions options;
+    session::LaunchOptions options;
     options.headless = true;
     options.failStep = "mouse";
     const char* why = "";
-    ASSERT_TRUE(plat::StartPlatform(options, &why)) << why;
-    mainWindow = plat::CreateMainWindow("Lopstrike");
-    plat::OverrideVirtualTick(77);
+    ASSERT_TRUE(session::StartSession(options, &why)) << why;
+    mainWindow = session::CreateMainWindow("Lopstrike");
+    session::OverrideVirtualTick(77);
     GameInit();
     StartGame();
     SeedRandom(99);
 
     ResetToFreshStart();
     ExpectSameDumps(PlayHere(PlayedScript()), program.dumps);
+}
+
+TEST_F(FreshStartTest, TheLoopDrivenPassByPassPlaysAsTheProgram) {
+    const std::string script = PlayedScript() + "at 650 esc\n";
+    const HeadlessResult program = RunHeadless(script);
+    ASSERT_EQ(program.exitCode, 0) << program.output;
+    ASSERT_EQ(program.dumps.size(), 3u) << "Esc ends it before the last dump";
+    ExpectSameDumps(PlayHere(script, nullptr, {}, true), program.dumps);
 }
 
 }  // namespace

@@ -15,10 +15,11 @@
 #include "fresh_start.h"
 #include "headless_run.h"
 #include "platform/display.h"
-#include "platform/headless.h"
-#include "platform/platform.h"
+#include "session/headless.h"
+#include "session/session.h"
 #include "platform/sound_device.h"
 #include "platform/window.h"
+#include "session/devices.h"
 
 namespace fs = std::filesystem;
 
@@ -60,11 +61,11 @@ TEST_F(FuzzCorpus, MidiReader) {
 }
 
 TEST_F(FuzzCorpus, BitmapLoad) {
-    plat::LaunchOptions options;
+    session::LaunchOptions options;
     options.headless = true;
     const char* why = "";
-    ASSERT_TRUE(plat::StartPlatform(options, &why)) << why;
-    plat::Window* window = plat::CreateMainWindow("test");
+    ASSERT_TRUE(session::StartSession(options, &why)) << why;
+    plat::Window* window = session::CreateMainWindow("test");
     plat::Display* display = plat::CreateDisplayDevice(window);
     ASSERT_TRUE(plat::SetDisplayMode(display, 640, 480, 16));
     int loaded = 0;
@@ -84,18 +85,18 @@ TEST_F(FuzzCorpus, BitmapLoad) {
               nullptr);
     plat::ReleaseDisplayDevice(display);
     plat::DestroyMainWindow(window);
-    plat::StopPlatform();
+    session::StopSession();
 }
 
 TEST_F(FuzzCorpus, ScriptParser) {
     for (const fs::path& file : Inputs("script")) {
-        plat::ResetScriptForTests();
-        plat::ScriptError error;
-        if (!plat::LoadScript(file.c_str(), &error)) {
+        session::ResetScriptForTests();
+        session::ScriptError error;
+        if (!session::LoadScript(file.c_str(), &error)) {
             EXPECT_GT(error.line, 0) << file << ": " << error.text;
         }
     }
-    plat::ResetScriptForTests();
+    session::ResetScriptForTests();
 }
 
 TEST_F(FuzzCorpus, HighScoreReader) {

@@ -27,7 +27,7 @@ protected:
         return row;
     }
     void GameOverFrameAt(uint32_t elapsed) {
-        plat::OverrideVirtualTick(progress.gameOverTime + elapsed);
+        session::OverrideVirtualTick(progress.gameOverTime + elapsed);
         RunGameOverFrame();
     }
 };
@@ -54,7 +54,7 @@ TEST(TitleLines, EveryLineIsDrawableAndCentredAtItsLength) {
 TEST_F(GameStatesTest, StartGameStampsTheClocksAndRecentresTheCrosshair) {
     crosshairX = 500;
     crosshairY = 17;
-    plat::OverrideVirtualTick(4321);
+    session::OverrideVirtualTick(4321);
     StartGame();
     EXPECT_EQ(progress.state, Playing);
     EXPECT_EQ(progress.gameStartTime, 4321u);
@@ -85,7 +85,7 @@ TEST_F(GameStatesTest, SurvivalClockTicksOnceASecondAndHoldsAt99Minutes) {
         progress.survivalMinutes = c.minutes;
         progress.survivalSeconds = c.seconds;
         progress.clockTickTime = c.stamp;
-        plat::OverrideVirtualTick(c.now);
+        session::OverrideVirtualTick(c.now);
         TickSurvivalClock();
         EXPECT_EQ(progress.survivalMinutes, c.wantMinutes) << c.minutes << ":" << c.seconds;
         EXPECT_EQ(progress.survivalSeconds, c.wantSeconds) << c.minutes << ":" << c.seconds;
@@ -226,14 +226,14 @@ TEST_F(GameStatesTest, BannerStaysUpUntilTwoSecondsHavePassed) {
     progress.state = Playing;
     progress.gameStartTime = 0xFFFFFC00u;  // across the wrap of the tick count
     progress.clockTickTime = 0xFFFFFC00u;
-    plat::OverrideVirtualTick(0xFFFFFC00u + 1999);
+    session::OverrideVirtualTick(0xFFFFFC00u + 1999);
     RunPlayingFrame();
     EXPECT_EQ(progress.bannerDone, 0);
     std::vector<uint16_t> withBanner = TextRow(203);
-    plat::OverrideVirtualTick(0xFFFFFC00u + 2000);
+    session::OverrideVirtualTick(0xFFFFFC00u + 2000);
     RunPlayingFrame();
     EXPECT_EQ(progress.bannerDone, 1);
-    plat::OverrideVirtualTick(0xFFFFFC00u + 2016);
+    session::OverrideVirtualTick(0xFFFFFC00u + 2016);
     RunPlayingFrame();
     EXPECT_NE(TextRow(203), withBanner) << "START GAME WITH is still shown";
 }

@@ -23,8 +23,9 @@
 #include "game/weapons.h"
 #include "headless_run.h"
 #include "input/mouse.h"
-#include "platform/headless.h"
-#include "platform/platform.h"
+#include "session/headless.h"
+#include "session/session.h"
+#include "session/devices.h"
 
 // The game's generator, stepped on a copy of its state.
 struct RandomReplay {
@@ -80,11 +81,11 @@ protected:
         FreshStart::SetUp();
         static const std::filesystem::path data = CopyOfGameData("world");
         ASSERT_EQ(chdir(data.c_str()), 0);
-        plat::LaunchOptions options;
+        session::LaunchOptions options;
         options.headless = true;
         const char* why = nullptr;
-        ASSERT_TRUE(plat::StartPlatform(options, &why)) << (why ? why : "");
-        mainWindow = plat::CreateMainWindow("Lopstrike");
+        ASSERT_TRUE(session::StartSession(options, &why)) << (why ? why : "");
+        mainWindow = session::CreateMainWindow("Lopstrike");
         GameInit();  // the pools come out of it empty
         progress = GameProgress{};
         progress.state = Playing;
@@ -92,7 +93,7 @@ protected:
         progress.magazines = 5;
         progress.shells = 5;
         progress.gameStartTime = kNow - 10000;
-        plat::OverrideVirtualTick(kNow);
+        session::OverrideVirtualTick(kNow);
         SeedRandom(1);
     }
 

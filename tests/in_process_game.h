@@ -20,8 +20,9 @@
 #include "game/states.h"
 #include "graphics/display.h"
 #include "headless_run.h"
-#include "platform/headless.h"
-#include "platform/platform.h"
+#include "session/headless.h"
+#include "session/session.h"
+#include "session/devices.h"
 
 class InProcessGame : public FreshStart {
 protected:
@@ -32,12 +33,12 @@ protected:
         if (DataDir().empty()) DataDir() = CopyOfGameData("inproc");
         KeepOnlyTheGameData(DataDir());
         std::filesystem::current_path(DataDir());
-        plat::LaunchOptions options;
+        session::LaunchOptions options;
         options.headless = true;
         const char* whyNot = "";
-        ASSERT_TRUE(plat::StartPlatform(options, &whyNot)) << whyNot;
-        mainWindow = plat::CreateMainWindow("Lopstrike");
-        plat::OverrideVirtualTick(1000);
+        ASSERT_TRUE(session::StartSession(options, &whyNot)) << whyNot;
+        mainWindow = session::CreateMainWindow("Lopstrike");
+        session::OverrideVirtualTick(1000);
         GameInit();
         Fresh() = progress;
         FreshRgb555() = isRgb555;

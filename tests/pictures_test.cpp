@@ -14,8 +14,9 @@
 #include "file_fixtures.h"
 #include "headless_run.h"
 #include "platform/display.h"
-#include "platform/platform.h"
+#include "session/session.h"
 #include "platform/window.h"
+#include "session/devices.h"
 
 namespace fs = std::filesystem;
 
@@ -25,11 +26,11 @@ struct Display {
     plat::Window* window = nullptr;
     plat::Display* display = nullptr;
     Display() {
-        plat::LaunchOptions o;
+        session::LaunchOptions o;
         o.headless = true;
         const char* why = "";
-        EXPECT_TRUE(plat::StartPlatform(o, &why)) << why;
-        window = plat::CreateMainWindow("test");
+        EXPECT_TRUE(session::StartSession(o, &why)) << why;
+        window = session::CreateMainWindow("test");
         display = plat::CreateDisplayDevice(window);
         EXPECT_TRUE(plat::SetDisplayMode(display, 640, 480, 16));
     }

@@ -9,8 +9,9 @@
 #include "fresh_start.h"
 #include "headless_run.h"
 #include "platform/display.h"
-#include "platform/platform.h"
+#include "session/session.h"
 #include "platform/window.h"
+#include "session/devices.h"
 
 namespace {
 
@@ -27,11 +28,11 @@ struct HeadlessDisplay {
     plat::Clipper* clipper = nullptr;
     std::vector<plat::Surface*> owned;
     HeadlessDisplay() {
-        plat::LaunchOptions o;
+        session::LaunchOptions o;
         o.headless = true;
         const char* why = "";
-        EXPECT_TRUE(plat::StartPlatform(o, &why)) << why;
-        window = plat::CreateMainWindow("test");
+        EXPECT_TRUE(session::StartSession(o, &why)) << why;
+        window = session::CreateMainWindow("test");
         display = plat::CreateDisplayDevice(window);
         EXPECT_TRUE(plat::SetDisplayMode(display, 640, 480, 16));
         primary = plat::CreatePrimarySurface(display);

@@ -11,11 +11,12 @@
 
 #include "platform/display.h"
 #include "platform/display_objects.h"
-#include "platform/platform.h"
+#include "session/session.h"
 #include "platform/platform_state.h"
 #include "platform/present.h"
 #include "platform/window.h"
 #include "platform/window_fit.h"
+#include "session/devices.h"
 
 namespace {
 
@@ -27,11 +28,11 @@ struct LiveDisplay {
     plat::Surface* back = nullptr;
     LiveDisplay(int width, int height) {
         setenv("SDL_VIDEODRIVER", "dummy", 1);
-        plat::LaunchOptions o;
+        session::LaunchOptions o;
         o.windowed = true;
         const char* why = "";
-        EXPECT_TRUE(plat::StartPlatform(o, &why)) << why;
-        window = plat::CreateMainWindow("present test");
+        EXPECT_TRUE(session::StartSession(o, &why)) << why;
+        window = session::CreateMainWindow("present test");
         SDL_SetWindowSize(plat::CurrentSdlWindow(), width, height);
         display = plat::CreateDisplayDevice(window);
         EXPECT_TRUE(plat::SetDisplayMode(display, 640, 480, 16));
@@ -43,11 +44,11 @@ struct LiveDisplay {
         plat::ReleaseSurface(primary);
         plat::ReleaseDisplayDevice(display);
         plat::DestroyMainWindow(window);
-        plat::StopPlatform();
-        plat::LaunchOptions headless;
+        session::StopSession();
+        session::LaunchOptions headless;
         headless.headless = true;
         const char* why = "";
-        plat::StartPlatform(headless, &why);
+        session::StartSession(headless, &why);
     }
     void Fill(uint32_t seed) {
         for (uint16_t& p : back->pixels) {

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "headless_run.h"
-#include "platform/recorder.h"
+#include "session/recorder.h"
 
 namespace {
 
@@ -14,19 +14,19 @@ namespace {
 TEST(Recorder, AFrameOfTensOfThousandsOfClockReadsIsWrittenInFull) {
     const auto path = MakeTempDir("recorder") / "rec.txt";
     char why[128] = "";
-    ASSERT_TRUE(plat::StartRecording(path.c_str(), false, why, sizeof why)) << why;
-    plat::RecordSeed(9);
-    plat::EndRecordedFrame(1, false);
+    ASSERT_TRUE(session::StartRecording(path.c_str(), false, why, sizeof why)) << why;
+    session::RecordSeed(9);
+    session::EndRecordedFrame(1, false);
     const uint32_t reads = 30000;
-    for (uint32_t i = 0; i < reads; ++i) plat::RecordTickRead(4000000000u + i);
-    plat::EndRecordedFrame(2, true);
-    plat::FinishRecording(2);
-    EXPECT_FALSE(plat::RecordingFailed());
+    for (uint32_t i = 0; i < reads; ++i) session::RecordTickRead(4000000000u + i);
+    session::EndRecordedFrame(2, true);
+    session::FinishRecording(2);
+    EXPECT_FALSE(session::RecordingFailed());
 
     std::istringstream lines(ReadFile(path));
     std::string line;
     std::getline(lines, line);
-    EXPECT_EQ(line, plat::kRecordingMarker);
+    EXPECT_EQ(line, session::kRecordingMarker);
     std::getline(lines, line);
     EXPECT_EQ(line, "seed 9");
     std::getline(lines, line);

@@ -152,7 +152,7 @@ TEST_F(Weapons, NoShootingDuringTheFirst500Ms) {
     }
     // Across the wrap of the tick count, 100 ms in is still too early.
     progress.gameStartTime = 0xFFFFFFC0u;
-    plat::OverrideVirtualTick(36);
+    session::OverrideVirtualTick(36);
     progress.machineGunReady = 1;
     progress.shotsFired = 0;
     UpdateWeapons();
@@ -366,7 +366,7 @@ TEST_F(Weapons, ShotgunTimeline) {
                  {800, true, false},  {801, true, true}};
     for (const Step& s : steps) {
         SCOPED_TRACE(s.t);
-        plat::OverrideVirtualTick(kNow + s.t);
+        session::OverrideVirtualTick(kNow + s.t);
         UpdateWeapons();
         EXPECT_EQ(Starts(shotgunPumpSound2) > 0, s.secondPump);
         EXPECT_EQ(progress.shotgunPumping, s.blast ? 0 : 1);
@@ -388,7 +388,7 @@ TEST_F(Weapons, BlastLostWhenTheShotgunIsNotArmed) {
     PressShotgun();
     progress.shotgunReady = 0;
     progress.shotgunTimer = 0;
-    plat::OverrideVirtualTick(kNow + 900);
+    session::OverrideVirtualTick(kNow + 900);
     uint32_t before = randomState;
     UpdateWeapons();
     EXPECT_EQ(progress.shotgunPumping, 0);
@@ -397,7 +397,7 @@ TEST_F(Weapons, BlastLostWhenTheShotgunIsNotArmed) {
     EXPECT_EQ(bunnies[0].active, 1);
     EXPECT_EQ(DrawsSince(before), 0);
     // The next press starts a new sequence.
-    plat::OverrideVirtualTick(kNow + 1000);
+    session::OverrideVirtualTick(kNow + 1000);
     mouseState.rgbButtons[1] = 0x80;
     UpdateWeapons();
     EXPECT_EQ(progress.shotgunPumping, 1);

@@ -1,4 +1,7 @@
-// The application shell: start-up, one frame, shutdown.
+// The application shell, at the top: the entry point, start-up, the message
+// loop's pass with one frame, shutdown. It chooses the session from the
+// command line and hands the session the built-in player's hand and the dump
+// line; everything else it reaches through the layers below.
 #pragma once
 #include <cstdint>
 

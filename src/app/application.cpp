@@ -1,11 +1,11 @@
 #include "app/application.h"
 
 #include "app/app.h"
-#include "app/autoplay.h"
 #include "app/dump.h"
 #include "audio/sound_catalogue.h"
 #include "core/fatal_error.h"
 #include "core/random.h"
+#include "game/autoplay.h"
 #include "game/bunnies.h"
 #include "game/crate.h"
 #include "game/effects.h"
@@ -14,10 +14,12 @@
 #include "game/states.h"
 #include "graphics/display.h"
 #include "input/mouse.h"
-#include "platform/clock.h"
-#include "platform/headless.h"
-#include "platform/keyboard.h"
-#include "platform/platform.h"
+#include "platform/window.h"
+#include "session/devices.h"
+#include "session/headless.h"
+#include "session/inputs.h"
+#include "session/loop_pass.h"
+#include "session/session.h"
 
 #include <cstdio>
 
@@ -71,17 +73,17 @@ int32_t GameInit() {
     progress.state = Title;
     DetectPixelFormat();
     LoadAudio();
-    SeedRandom(plat::RandomSeed());
+    SeedRandom(session::RandomSeed());
     return 1;
 }
 
 int32_t GameFrame() {
     if (quitRequested) return 0;
-    if (plat::IsEscapeHeld()) {
+    if (session::IsEscapeHeld()) {
         plat::PostMessageToLoop(plat::MessageKind::Close, 0);
         quitRequested = 1;
     }
-    frameStart = plat::TickCount();
+    frameStart = session::TickCount();
     switch (progress.state) {
         case Title: RunTitleFrame(); break;
         case Playing: RunPlayingFrame(); break;
@@ -89,7 +91,7 @@ int32_t GameFrame() {
         default: break;
     }
     PresentFrame();
-    plat::WaitUntilElapsed(frameStart, 15);
+    session::WaitUntilElapsed(frameStart, 15);
     return 1;
 }
 
@@ -101,39 +103,61 @@ int32_t GameShutdown() {
     return 1;
 }
 
-int RunGame(const plat::LaunchOptions& options) {
+void EnableAutoplay(bool on) {
+    ResetAutoplay();
+    session::SetHand(on ? AutoplayReading : nullptr);
+}
+
+namespace {
+int loopExitCode = 0;
+}  // namespace
+
+bool StartApplication(const session::LaunchOptions& options) {
     const char* whyNot = "";
-    if (!plat::StartPlatform(options, &whyNot)) {
+    if (!session::StartSession(options, &whyNot)) {
         std::fprintf(stderr, "lopstrike: cannot make the window: %s\n", whyNot);
-        return 1;
+        return false;
     }
-    mainWindow = plat::CreateMainWindow("Lopstrike");
+    mainWindow = session::CreateMainWindow("Lopstrike");
     if (!mainWindow) {
         std::fprintf(stderr, "lopstrike: cannot make the window: %s\n", "no display");
-        plat::StopPlatform();
-        return 1;
+        session::StopSession();
+        return false;
     }
     MainWindowProc(plat::Message{plat::MessageKind::Create, 0});
-    if (options.headless || options.dumpPath) plat::SetDumpWriter(WriteDump);
-    EnableAutoplay(options.autoplay || plat::ScriptWantsAutoplay());
-
+    if (options.headless || options.dumpPath) session::SetDumpWriter(WriteDump);
+    EnableAutoplay(options.autoplay || session::ScriptWantsAutoplay());
+    loopExitCode = 0;
     GameInit();
-    int exitCode = 0;
-    while (plat::BeginLoopPass()) {
-        plat::Message message;
-        if (plat::TakeMessage(&message)) {
-            if (message.kind == plat::MessageKind::Quit) {
-                exitCode = message.code;
-                break;
-            }
-            MainWindowProc(message);
+    return true;
+}
+
+bool RunLoopPass() {
+    if (!session::BeginLoopPass()) return false;
+    plat::Message message;
+    if (plat::TakeMessage(&message)) {
+        if (message.kind == plat::MessageKind::Quit) {
+            loopExitCode = message.code;
+            return false;
         }
-        GameFrame();
-        plat::EndLoopPass();
+        MainWindowProc(message);
     }
+    GameFrame();
+    session::EndLoopPass();
+    return true;
+}
+
+int StopApplication() {
     GameShutdown();
-    plat::FinishHeadlessRun();
+    session::FinishHeadlessRun();
     plat::DestroyMainWindow(mainWindow);
-    plat::StopPlatform();
-    return exitCode;
+    session::StopSession();
+    return loopExitCode;
+}
+
+int RunGame(const session::LaunchOptions& options) {
+    if (!StartApplication(options)) return 1;
+    while (RunLoopPass()) {
+    }
+    return StopApplication();
 }

@@ -103,7 +103,7 @@ bool MakeScoreFolder(const std::string& folder) {
     return fs::is_directory(folder, error);
 }
 
-void ChooseDataFolder(plat::LaunchOptions* options) {
+void ChooseDataFolder(session::LaunchOptions* options) {
     if (options->headless) return;
     std::error_code error;
     const std::string startFolder = fs::current_path(error).string();

@@ -7,14 +7,14 @@
 #pragma once
 #include <string>
 
-#include "platform/platform.h"
+#include "session/session.h"
 
 // At start-up, before anything is read: moves into the installed data folder
 // when the rule above says so, turning the paths in `options` and in
 // SDL_SOUNDFONTS into absolute ones first so that they keep naming what they
 // named, and points
 // highScoreFile at the player's own folder, creating it.
-void ChooseDataFolder(plat::LaunchOptions* options);
+void ChooseDataFolder(session::LaunchOptions* options);
 
 // True when `folder` holds any of the game's pictures, sounds or songs.
 bool FolderHoldsGameData(const std::string& folder);

@@ -10,7 +10,7 @@
 #include "game/states.h"
 #include "graphics/display.h"
 #include "input/mouse.h"
-#include "platform/headless.h"
+#include "session/headless.h"
 
 namespace {
 
@@ -118,7 +118,7 @@ void WriteAudio(FILE* out) {
 
 void WriteDump(FILE* out, uint32_t frame) {
     std::fprintf(out, "{\"frame\":%u,\"tick\":%u,\"quitRequested\":%d,\"isRgb555\":%d,", frame,
-                 plat::ScriptClockForFrame(frame), quitRequested, isRgb555);
+                 session::ScriptClockForFrame(frame), quitRequested, isRgb555);
     std::fputs("\"fatalMessages\":[", out);
     for (int i = 0; i < fatalMessageCount; ++i) {
         if (i) std::fputc(',', out);

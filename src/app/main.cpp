@@ -3,9 +3,9 @@
 
 #include "app/application.h"
 #include "app/data_folder.h"
-#include "platform/headless.h"
-#include "platform/recorder.h"
-#include "platform/setup_steps.h"
+#include "session/headless.h"
+#include "session/recorder.h"
+#include "session/setup_steps.h"
 
 namespace {
 
@@ -20,8 +20,8 @@ int Usage(const char* problem = nullptr, FILE* out = stderr) {
                  "  recording back in the window.\n"
                  "  --fail-step STEP makes one set-up step fail, for tests; STEP is one of:\n");
     int column = 0;
-    for (size_t i = 0; i < plat::kSetupStepCount; ++i) {
-        const char* name = plat::kSetupSteps[i].name;
+    for (size_t i = 0; i < session::kSetupStepCount; ++i) {
+        const char* name = session::kSetupSteps[i].name;
         if (column > 0 && column + 1 + int(std::strlen(name)) > 76) {
             std::fputc('\n', out);
             column = 0;
@@ -35,7 +35,7 @@ int Usage(const char* problem = nullptr, FILE* out = stderr) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    plat::LaunchOptions options;
+    session::LaunchOptions options;
     for (int i = 1; i < argc; ++i) {
         const char* a = argv[i];
         auto value = [&](const char** out) {
@@ -57,33 +57,33 @@ int main(int argc, char** argv) {
     if (options.headless && options.replayPath) return Usage();
     if (options.headless && !options.scriptPath) return Usage();
     if (options.scriptPath && !options.headless) return Usage("--script needs --headless");
-    if (options.failStep && !plat::IsSetupStep(options.failStep)) {
+    if (options.failStep && !session::IsSetupStep(options.failStep)) {
         std::fprintf(stderr, "lopstrike: no set-up step is called %s\n", options.failStep);
         return Usage();
     }
     ChooseDataFolder(&options);
     const char* script = options.headless ? options.scriptPath : options.replayPath;
     if (script) {
-        plat::ScriptError error;
-        if (!plat::LoadScript(script, &error)) {
+        session::ScriptError error;
+        if (!session::LoadScript(script, &error)) {
             std::fprintf(stderr, "lopstrike: %s%s\n", error.line > 0 ? "bad script: " : "", error.text);
             return 2;
         }
-        if (const char* notice = plat::ScriptNotice()) std::fprintf(stderr, "lopstrike: %s: %s\n", script, notice);
+        if (const char* notice = session::ScriptNotice()) std::fprintf(stderr, "lopstrike: %s: %s\n", script, notice);
     }
     // Where the output goes is settled before start-up: a dump or recording
     // that cannot be written stops the program here, not after the session.
     char why[256] = "";
-    if (!plat::OpenDumpOutput(options.dumpPath, why, sizeof why)) {
+    if (!session::OpenDumpOutput(options.dumpPath, why, sizeof why)) {
         std::fprintf(stderr, "lopstrike: cannot write the dump %s: %s\n", options.dumpPath, why);
         return 1;
     }
-    if (options.recordPath && !plat::StartRecording(options.recordPath, options.headless, why, sizeof why)) {
+    if (options.recordPath && !session::StartRecording(options.recordPath, options.headless, why, sizeof why)) {
         std::fprintf(stderr, "lopstrike: cannot write the recording %s: %s\n", options.recordPath, why);
         return 1;
     }
     const int exitCode = RunGame(options);
     // A session whose dump, screenshots or recording were lost did not do
     // what it was asked.
-    return exitCode == 0 && plat::HeadlessOutputFailed() ? 1 : exitCode;
+    return exitCode == 0 && session::HeadlessOutputFailed() ? 1 : exitCode;
 }

@@ -4,6 +4,7 @@
 
 #include "audio/midi_reader.h"
 #include "audio/sound_bank.h"
+#include "session/devices.h"
 
 SongSlot songTable[kSongSlots];
 MusicId currentSong = -1;
@@ -23,9 +24,9 @@ SongSlot* LoadedSlot(MusicId id) {
 
 int32_t InitMusic() {
     // The synthesizer renders at the rate of the sound bank's device.
-    if (!plat::StartMidiSynth(plat::SoundDeviceRate(soundDevice))) return 0;
+    if (!session::StartMidiSynth(plat::SoundDeviceRate(soundDevice))) return 0;
     synthStarted = true;
-    if (!plat::LoadMidiSoundfont()) return 0;
+    if (!session::LoadMidiSoundfont()) return 0;
     if (!plat::ConnectMidiOutput(soundDevice)) return 0;
     for (int32_t i = 0; i < kSongSlots; ++i) songTable[i] = SongSlot{nullptr, 0, i, SongEmpty};
     currentSong = -1;

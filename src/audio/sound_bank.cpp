@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "audio/wave_reader.h"
+#include "session/devices.h"
 
 SoundSlot soundBank[kSoundSlots];
 plat::SoundDevice* soundDevice = nullptr;
@@ -24,7 +25,7 @@ int32_t InitSoundBank() {
         std::memset(soundBank, 0, sizeof soundBank);
         // Cleared first: a device that cannot be opened is not retried.
         soundInitPending = 0;
-        soundDevice = plat::OpenSoundDevice();
+        soundDevice = session::OpenSoundDevice();
         if (!soundDevice) return 0;
     }
     for (int32_t i = 0; i < kSoundSlots; ++i) {
@@ -79,8 +80,8 @@ SoundId LoadSoundEffect(const char* fileName, uint32_t creationFlags) {
 int32_t PlaySoundEffect(SoundId id, uint32_t playFlags) {
     plat::SoundBuffer* buffer = BufferOf(id);
     if (!buffer) return 1;
-    if (!plat::SetSoundBufferPosition(buffer, 0)) return 0;
-    if (!plat::PlaySoundBuffer(buffer, playFlags)) return 0;
+    if (!session::SetSoundBufferPosition(buffer, 0)) return 0;
+    if (!session::PlaySoundBuffer(buffer, playFlags)) return 0;
     ++soundStarts[id];
     return 1;
 }
@@ -88,7 +89,7 @@ int32_t PlaySoundEffect(SoundId id, uint32_t playFlags) {
 int32_t GetSoundStatus(SoundId id) {
     plat::SoundBuffer* buffer = BufferOf(id);
     if (!buffer) return -1;
-    return int32_t(plat::SoundBufferStatus(buffer));
+    return int32_t(session::SoundBufferStatus(buffer));
 }
 
 int32_t SetSoundVolume(SoundId id, int32_t percent) {
@@ -108,7 +109,7 @@ int32_t StopSoundEffect(SoundId id) {
     plat::SoundBuffer* buffer = BufferOf(id);
     if (buffer) {
         plat::StopSoundBuffer(buffer);
-        plat::SetSoundBufferPosition(buffer, 0);
+        session::SetSoundBufferPosition(buffer, 0);
     }
     return 1;
 }

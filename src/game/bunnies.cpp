@@ -5,7 +5,7 @@
 #include "game/crate.h"
 #include "game/effects.h"
 #include "game/states.h"
-#include "platform/clock.h"
+#include "session/inputs.h"
 
 Bunny bunnies[kBunnySlots];
 Parachute parachutes[kParachuteSlots];
@@ -150,7 +150,7 @@ void DrawCrateParachute() { DrawParachute(parachutes[0]); }
 void BunnyLanded(int32_t x, int32_t y) {
     progress.state = GameOver;
     PlaySong(landingSong);
-    progress.gameOverTime = plat::TickCount();
+    progress.gameOverTime = session::TickCount();
     PlayRandomSound(landingSounds, 7);
     for (Bunny& b : bunnies) {
         if (!b.active) continue;

@@ -12,7 +12,7 @@
 #include "graphics/display.h"
 #include "graphics/font.h"
 #include "input/mouse.h"
-#include "platform/clock.h"
+#include "session/inputs.h"
 
 GameProgress progress = {
     /*state*/ Title,
@@ -59,7 +59,7 @@ const TitleLine titleLines[kTitleLineCount] = {
 namespace {
 
 // Milliseconds since a stamp, read afresh from the clock at every call.
-uint32_t ElapsedSince(uint32_t stamp) { return plat::TickCount() - stamp; }
+uint32_t ElapsedSince(uint32_t stamp) { return session::TickCount() - stamp; }
 
 void DrawCentred(int32_t length, int32_t y) {
     DrawFontText(textBuffer, CenteredTextX(length), y, length);
@@ -101,7 +101,7 @@ void RunTitleFrame() {
 void StartGame() {
     PlaySong(gameSong);
     progress.state = Playing;
-    uint32_t now = plat::TickCount();
+    uint32_t now = session::TickCount();
     progress.gameStartTime = now;
     progress.clockTickTime = now;
     // This frame's reading is spent; the crosshair shows at the centre next frame.
@@ -153,7 +153,7 @@ void TickSurvivalClock() {
     }
     // Stamped with now, not advanced by 1000: each second also takes the rest
     // of the frame in which it ran out.
-    progress.clockTickTime = plat::TickCount();
+    progress.clockTickTime = session::TickCount();
 }
 
 double HitRate() {

@@ -9,11 +9,10 @@
 #include "game/effects.h"
 #include "game/states.h"
 #include "input/mouse.h"
-#include "platform/clock.h"
+#include "session/inputs.h"
 
 namespace {
 
-constexpr int32_t kBulletsPerMagazine = 30;
 constexpr int32_t kAmmoCap = 99;
 constexpr int32_t kCounterCap = 50000;
 constexpr int32_t kMachineGunArmFrames = 5;   // armed when the timer passes this
@@ -21,11 +20,7 @@ constexpr int32_t kTimerAfterReload = -15;    // next arming 21 frames after a r
 constexpr int32_t kShotgunArmFrames = 50;
 constexpr int32_t kTrickleFrames = 50;
 constexpr int32_t kKillsPerCrateRoll = 10;
-constexpr uint32_t kNoShootingMs = 500;       // the click that starts a game fires nothing
 constexpr uint32_t kFirstPumpMs = 250;
-constexpr uint32_t kSecondPumpMs = 800;
-constexpr int32_t kPickupShootableAge = 20;
-constexpr int32_t kTargetSize = 32;
 
 void Cap(int32_t& value, int32_t cap) {
     if (value >= cap) value = cap;
@@ -68,7 +63,7 @@ void HitBunnies(int32_t x, int32_t y, int32_t w, int32_t h, Killed killed, Chute
     }
 }
 
-uint32_t SincePress() { return plat::TickCount() - progress.shotgunPressTime; }
+uint32_t SincePress() { return session::TickCount() - progress.shotgunPressTime; }
 
 }  // namespace
 
@@ -114,7 +109,7 @@ void UpdateWeapons() {
         progress.shotgunTimer = 0;
     }
 
-    if (plat::TickCount() - progress.gameStartTime < kNoShootingMs) return;
+    if (session::TickCount() - progress.gameStartTime < kNoShootingMs) return;
 
     if (ButtonDown(0) && progress.bullets > 0) FireMachineGun();
 
@@ -122,7 +117,7 @@ void UpdateWeapons() {
         progress.shotgunPumping = 1;
         progress.shotgunAimX = aimX;
         progress.shotgunAimY = aimY;
-        progress.shotgunPressTime = plat::TickCount();
+        progress.shotgunPressTime = session::TickCount();
     }
 
     // Once begun, the sequence runs to its blast whatever the button does.
@@ -145,7 +140,7 @@ void FireMachineGun() {
     progress.shotsFired += 1;
     progress.bullets -= 1;
 
-    const int32_t sx = aimX + 10, sy = aimY + 9, sw = 12, sh = 13;
+    const int32_t sx = aimX + kGunShotX, sy = aimY + kGunShotY, sw = kGunShotW, sh = kGunShotH;
     Parachute& crateChute = parachutes[0];
 
     if (crate.active && HitsTarget(sx, sy, sw, sh, crate.x, crate.y)) {
@@ -198,7 +193,7 @@ void FireShotgun(int32_t x, int32_t y) {
     SpawnEffect(ShotgunBlastEffect, x, y);
     progress.shells -= 1;
 
-    const int32_t bx = x - 84, by = y - 84, bs = 250;
+    const int32_t bx = x - kBlastReach, by = y - kBlastReach, bs = kBlastSize;
     Parachute& crateChute = parachutes[0];
 
     HitBunnies(

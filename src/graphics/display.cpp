@@ -6,6 +6,7 @@
 
 #include "core/fatal_error.h"
 #include "platform/message_box.h"
+#include "session/devices.h"
 
 plat::Display* directDraw = nullptr;
 plat::Surface* primarySurface = nullptr;
@@ -27,19 +28,19 @@ plat::Rect ToRect(const ScreenRect& r) { return plat::Rect{r.left, r.top, r.righ
 // Each step that needs an object that could not be made is skipped, so only
 // the failures that really happened are reported.
 void SetupDisplay(plat::Window* window) {
-    directDraw = plat::CreateDisplayDevice(window);
+    directDraw = session::CreateDisplayDevice(window);
     if (!directDraw) {
         ReportFatalError("Create DirectDraw Object Failed!");
         return;
     }
-    if (!plat::SetExclusiveScreen(directDraw)) ReportFatalError("Set Cooperation Level Failed!");
-    if (!plat::SetDisplayMode(directDraw, 640, 480, 16)) ReportFatalError("Set Display Mode Failed!");
-    primarySurface = plat::CreatePrimarySurface(directDraw);
+    if (!session::SetExclusiveScreen(directDraw)) ReportFatalError("Set Cooperation Level Failed!");
+    if (!session::SetDisplayMode(directDraw, 640, 480, 16)) ReportFatalError("Set Display Mode Failed!");
+    primarySurface = session::CreatePrimarySurface(directDraw);
     if (!primarySurface) {
         ReportFatalError("Create DirectDraw Primary Surface Failed!");
         return;
     }
-    backBuffer = plat::GetBackBuffer(primarySurface);
+    backBuffer = session::GetBackBuffer(primarySurface);
     if (!backBuffer) ReportFatalError("Get Attached Surface Failed!");
 }
 
@@ -102,7 +103,7 @@ void SetSourceColorKey(plat::Surface* surface) { plat::SetSourceKey(surface, Sur
 plat::Clipper* AttachClipList(plat::Surface* surface, const ScreenRect* rects, int32_t count) {
     plat::Rect list[8];
     if (count < 0 || count > 8) return nullptr;
-    plat::Clipper* clipper = plat::CreateClipper(directDraw);
+    plat::Clipper* clipper = session::CreateClipper(directDraw);
     if (!clipper) return nullptr;
     for (int32_t i = 0; i < count; ++i) list[i] = ToRect(rects[i]);
     if (!plat::SetClipList(clipper, list, count) || !plat::AttachClipper(surface, clipper)) {

@@ -11,6 +11,10 @@ struct MouseState {
     uint8_t rgbButtons[4];  // left, right, middle, unused; down while 0x80 is set
 };
 
+// Where the crosshair may go, and the aim point's offset to its left.
+constexpr int32_t kCrosshairMinX = 16, kCrosshairMaxX = 624, kCrosshairMinY = 0, kCrosshairMaxY = 455;
+constexpr int32_t kAimOffsetX = 16;
+
 extern plat::MouseDevice* mouseDevice;
 extern MouseState mouseState;
 extern int32_t crosshairX, crosshairY;

@@ -11,9 +11,6 @@
 #include <sys/prctl.h>
 #endif
 
-#include "platform/headless.h"
-#include "platform/platform_state.h"
-#include "platform/recorder.h"
 
 namespace plat {
 
@@ -24,11 +21,6 @@ constexpr uint64_t kNsPerMs = 1000000;
 // stepped on (the two clocks are read a moment apart), the next look is this
 // much later.
 constexpr uint64_t kTickStepWaitNs = 100000;
-
-// The fine instant of the current frame's first tick read, in live runs.
-uint32_t firstReadFrame = 0;
-uint32_t firstReadTick = 0;
-uint64_t firstReadInstant = 0;
 
 #if defined(CLOCK_MONOTONIC) && !defined(__APPLE__)
 uint64_t MonotonicNs() {
@@ -56,51 +48,11 @@ void SleepUntilNs(uint64_t instant) {
 }
 #endif
 
-// A scripted frame's reads walk through its `at F ticks` list, the last value
-// repeating; other frames read the plain virtual clock.
-uint32_t ScriptedTick(HeadlessState& h) {
-    if (h.frame == 0) return ScriptClockForFrame(1);  // start-up sees frame 1's clock
-    const ScriptFrame* f = h.current;
-    if (!f || f->ticks.empty()) return PlainClockForFrame(h.frame);
-    const size_t i = h.readsThisFrame < f->ticks.size() ? h.readsThisFrame : f->ticks.size() - 1;
-    return f->ticks[i];
-}
-
-uint64_t travelled = 0;
-uint32_t lastReading = 0;
-bool readBefore = false;
-
-uint32_t Travel(uint32_t reading) {
-    if (readBefore) travelled += uint32_t(reading - lastReading);
-    lastReading = reading;
-    readBefore = true;
-    return reading;
-}
-
 }  // namespace
 
-uint32_t TickCount() {
-    HeadlessState& h = Headless();
-    if (IsHeadless() && h.overrideTick) return Travel(h.overrideValue);
-    const uint32_t t = IsScripted() ? ScriptedTick(h) : SDL_GetTicks();
-    // Reads made during start-up belong to no frame.
-    if (h.frame > 0) {
-        if (h.readsThisFrame == 0) {
-            h.firstTickFrame = h.frame;
-            h.firstTick = t;
-            if (!IsScripted()) {
-                firstReadFrame = h.frame;
-                firstReadTick = t;
-                firstReadInstant = MonotonicNs();
-            }
-        }
-        ++h.readsThisFrame;
-        RecordTickRead(t);
-    }
-    return Travel(t);
-}
-
-uint64_t ClockTravel() { return travelled; }
+uint32_t TickCount() { return SDL_GetTicks(); }
+uint64_t FineClock() { return MonotonicNs(); }
+void Delay(uint32_t ms) { SDL_Delay(ms); }
 
 void WaitOnClock(uint32_t since, uint64_t sinceInstant, uint32_t minimumMs, const WaitClock& clock) {
     uint64_t deadline = sinceInstant + uint64_t(minimumMs) * kNsPerMs;
@@ -116,23 +68,12 @@ void WaitOnClock(uint32_t since, uint64_t sinceInstant, uint32_t minimumMs, cons
     }
 }
 
-void WaitUntilElapsed(uint32_t since, uint32_t minimumMs) {
-    // Virtual frames are always at least 15 ms long: the wait ends at once.
-    // Replays keep the recorded pace at the start of each pass instead.
-    if (IsHeadless() || IsReplaying()) return;
+void WaitUntilElapsed(uint32_t since, uint64_t sinceInstant, uint32_t minimumMs) {
 #if defined(__linux__)
     // The kernel may otherwise let a timed sleep run 50 us long.
     static const bool preciseSleeps = prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL) == 0;
     (void)preciseSleeps;
 #endif
-    const HeadlessState& h = Headless();
-    uint64_t sinceInstant = firstReadInstant;
-    if (firstReadFrame != h.frame || firstReadTick != since) {
-        // Not this frame's first read: count from when the tick count says.
-        const uint32_t elapsed = SDL_GetTicks() - since;
-        if (elapsed >= minimumMs) return;
-        sinceInstant = MonotonicNs() - uint64_t(elapsed) * kNsPerMs;
-    }
     const WaitClock systemClock{[](void*) -> uint32_t { return SDL_GetTicks(); },
                                 [](void*) { return MonotonicNs(); },
                                 [](uint64_t instant, void*) { SleepUntilNs(instant); }, nullptr};

@@ -3,7 +3,6 @@
 #include <SDL.h>
 
 #include "platform/display_objects.h"
-#include "platform/headless.h"
 #include "platform/platform_state.h"
 #include "platform/present.h"
 
@@ -33,14 +32,11 @@ Surface* NewSurface(Display* display, int32_t width, int32_t height) {
 
 Surface* CurrentBackBuffer() { return currentBackBuffer; }
 
-Display* CreateDisplayDevice(Window* window) {
-    if (StepFails("display")) return nullptr;
+Display* CreateDisplayDevice(Window* window, bool rgb555) {
     Display* d = new Display;
     d->window = window;
-    if (IsHeadless()) {
-        d->rgb555 = ScriptWantsRgb555();
-        return d;
-    }
+    d->rgb555 = rgb555;
+    if (!window || !window->sdlWindow) return d;  // it draws into memory only
     if (!StartPresenting(d)) {
         delete d;
         return nullptr;
@@ -48,10 +44,10 @@ Display* CreateDisplayDevice(Window* window) {
     return d;
 }
 
-bool SetExclusiveScreen(Display* display) { return display && !StepFails("cooperation"); }
+bool SetExclusiveScreen(Display* display) { return display != nullptr; }
 
 bool SetDisplayMode(Display* display, int32_t width, int32_t height, int32_t bitsPerPixel) {
-    if (!display || StepFails("mode") || bitsPerPixel != 16) return false;
+    if (!display || bitsPerPixel != 16) return false;
     display->width = width;
     display->height = height;
     if (display->renderer) {
@@ -62,7 +58,7 @@ bool SetDisplayMode(Display* display, int32_t width, int32_t height, int32_t bit
 }
 
 Surface* CreatePrimarySurface(Display* display) {
-    if (!display || StepFails("primary") || display->width <= 0) return nullptr;
+    if (!display || display->width <= 0) return nullptr;
     Surface* primary = NewSurface(display, display->width, display->height);
     if (!primary) return nullptr;
     primary->pixels.clear();
@@ -76,7 +72,7 @@ Surface* CreatePrimarySurface(Display* display) {
 }
 
 Surface* GetBackBuffer(Surface* primary) {
-    if (!primary || StepFails("backbuffer")) return nullptr;
+    if (!primary) return nullptr;
     currentBackBuffer = primary->backBuffer;
     return primary->backBuffer;
 }
@@ -133,7 +129,7 @@ void SetSourceKey(Surface* surface, uint32_t key) {
 }
 
 Clipper* CreateClipper(Display* display) {
-    if (!display || StepFails("clipper")) return nullptr;
+    if (!display) return nullptr;
     return new Clipper;
 }
 

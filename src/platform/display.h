@@ -25,7 +25,9 @@ enum BlitFlags : uint32_t {
     kBlitKeySource = 1,  // source pixels equal to the source's key are skipped
 };
 
-Display* CreateDisplayDevice(Window* window);
+// On a window that shows nothing the display draws into memory only, in
+// RGB 555 when `rgb555` (else 565, as on every real window).
+Display* CreateDisplayDevice(Window* window, bool rgb555 = false);
 bool SetExclusiveScreen(Display* display);
 // 640x480 with 16 bits per pixel is the only mode there is.
 bool SetDisplayMode(Display* display, int32_t width, int32_t height, int32_t bitsPerPixel);
@@ -61,7 +63,9 @@ bool FillSurface(Surface* dst, uint32_t color);
 // Shows the back buffer.
 bool Flip(Surface* primary);
 
-// Writes a surface as a 24-bit BMP (headless screenshots).
+// Writes a surface as a 24-bit BMP (screenshots).
 bool WriteSurfaceBmp(Surface* surface, const char* path);
+// The back buffer of the one display, or null.
+Surface* CurrentBackBuffer();
 
 }  // namespace plat

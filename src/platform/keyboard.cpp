@@ -2,21 +2,11 @@
 
 #include <SDL.h>
 
-#include "platform/platform_state.h"
-#include "platform/recorder.h"
-
 namespace plat {
 
 bool IsEscapeHeld() {
-    const ScriptFrame* f = IsScripted() ? HeadlessFrameEvents() : nullptr;
-    bool held = f && f->esc;
-    // Whoever watches a replay may leave it with Esc.
-    if (!IsHeadless()) {
-        const Uint8* keys = SDL_GetKeyboardState(nullptr);
-        held = held || (keys && keys[SDL_SCANCODE_ESCAPE]);
-    }
-    if (held) RecordEscape();
-    return held;
+    const Uint8* keys = SDL_GetKeyboardState(nullptr);
+    return keys && keys[SDL_SCANCODE_ESCAPE];
 }
 
 }  // namespace plat

@@ -14,14 +14,13 @@ namespace plat {
 // window without focus) nothing else marks it, so it stays shown. Only a
 // message box changes that for good.
 void ShowSystemCursor(bool visible) {
-    if (IsHeadless() || !visible) return;
+    if (!visible) return;
     FreePointerForGood();
     SDL_ShowCursor(SDL_ENABLE);
 }
 
 void ShowModalMessage(const char* caption, const char* text) {
     std::fprintf(stderr, "%s: %s\n", caption, text);
-    if (IsHeadless()) return;  // never blocks a scripted run
     ShowSystemCursor(true);
     SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, caption, text, CurrentSdlWindow());
 }

@@ -2,8 +2,8 @@
 
 namespace plat {
 
-// A modal box with the text and caption, the system cursor visible. Where no
-// box can be shown (headless, no display) the text goes to standard error.
+// A modal box with the text and caption, the system cursor visible; the text
+// goes to standard error as well, for when no box can be shown.
 void ShowModalMessage(const char* caption, const char* text);
 // Hiding means: the crosshair stands for the cursor wherever the game holds
 // the pointer. Showing frees the pointer for good (a message box).

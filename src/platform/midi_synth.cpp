@@ -11,8 +11,6 @@
 #include <string>
 
 #include "platform/midi_sequencer.h"
-#include "platform/platform.h"
-#include "platform/recorder.h"
 
 namespace plat {
 
@@ -73,15 +71,10 @@ void LoadSamplesOnOneThread() {
 
 bool StartMidiSynth(int32_t rate) {
     if (synth) return true;
-    if (StepFails("music")) {
-        RecordFailedStep("music");
-        return false;
-    }
     for (int level = FLUID_PANIC; level <= FLUID_DBG; ++level)
         fluid_set_log_function(level, Silence, nullptr);
     settings = new_fluid_settings();
     if (!settings) {
-        RecordFailedStep("music");
         return false;
     }
     // Songs are sequenced by the samples rendered, never by a timer thread.
@@ -95,7 +88,6 @@ bool StartMidiSynth(int32_t rate) {
     if (!synth) {
         delete_fluid_settings(settings);
         settings = nullptr;
-        RecordFailedStep("music");
         return false;
     }
     if (!InitMidiSequencer(&sequencer, synth, double(sampleRate))) {
@@ -103,7 +95,6 @@ bool StartMidiSynth(int32_t rate) {
         delete_fluid_settings(settings);
         synth = nullptr;
         settings = nullptr;
-        RecordFailedStep("music");
         return false;
     }
     return true;
@@ -112,10 +103,6 @@ bool StartMidiSynth(int32_t rate) {
 bool LoadMidiSoundfont() {
     if (!synth) return false;
     if (soundfontLoaded) return true;
-    if (StepFails("soundfont")) {
-        RecordFailedStep("soundfont");
-        return false;
-    }
     const char* named = std::getenv("SDL_SOUNDFONTS");
     std::string list = named && *named ? named : kPackagedSoundfont;
     LoadSamplesOnOneThread();
@@ -128,7 +115,6 @@ bool LoadMidiSoundfont() {
             soundfontLoaded = true;
         from = to + 1;
     }
-    if (!soundfontLoaded) RecordFailedStep("soundfont");
     return soundfontLoaded;
 }
 
@@ -141,6 +127,8 @@ bool ConnectMidiOutput(SoundDevice* device) {
     return true;
 }
 
+bool MidiSynthStarted() { return synth != nullptr; }
+bool MidiSoundfontLoaded() { return soundfontLoaded; }
 bool MidiSynthReady() { return synth && soundfontLoaded && output; }
 
 void StopMidiSynth() {
@@ -186,7 +174,7 @@ bool PlayMidiSong(MidiSong* song) {
     if (!song || !song->inUse || !MidiSynthReady()) return false;
     std::lock_guard<std::mutex> hold(playerLock);
     current = song;
-    if (SoundDeviceIsVirtual(output)) return true;  // nothing is rendered headless
+    if (SoundDeviceIsVirtual(output)) return true;  // a silent device renders nothing
     const int32_t plays = song->repeats < INT32_MAX ? song->repeats + 1 : INT32_MAX;
     StartMidiSequence(&sequencer, &song->sequence, plays);
     return true;

@@ -2,7 +2,7 @@
 // instruments from one soundfont, one song at a time, rendered into the sound
 // device's output. A song comes in already read and checked (a MidiSequence),
 // so starting, stopping or changing songs never reads or parses anything; the
-// audio thread sequences the events in sample time. In headless runs the
+// audio thread sequences the events in sample time. On a silent device the
 // synthesizer and soundfont load but nothing is rendered.
 #pragma once
 #include <cstdint>
@@ -45,6 +45,8 @@ bool StartMidiSynth(int32_t sampleRate);
 // The soundfont named by SDL_SOUNDFONTS (a list split by ';'), otherwise the
 // packaged General MIDI one. False when none loads.
 bool LoadMidiSoundfont();
+bool MidiSynthStarted();
+bool MidiSoundfontLoaded();
 // Renders into `device` from now on (holds a reference to it).
 bool ConnectMidiOutput(SoundDevice* device);
 bool MidiSynthReady();
@@ -64,7 +66,7 @@ void StopMidiSong(MidiSong* song);
 void StopAllMidi();
 // The song started last and not stopped since (it may have ended by itself).
 MidiSong* CurrentMidiSong();
-// The loudest sample of the last block rendered (0 in silence or headless).
+// The loudest sample of the last block rendered (0 in silence or on a silent device).
 int32_t MidiOutputPeak();
 
 }  // namespace plat

@@ -3,7 +3,6 @@
 #include <SDL.h>
 
 #include "platform/platform_state.h"
-#include "platform/recorder.h"
 #include "platform/window_events.h"
 
 namespace plat {
@@ -14,8 +13,7 @@ struct MouseDevice {
 
 namespace {
 MouseDevice theMouse;
-bool mouseOpen = false;
-MouseSource mouseSource = nullptr;
+bool leftFree = false;  // the readings are not the player's mouse
 
 // Whether the pointer is held for the game (SDL's relative mode: hidden,
 // confined, every movement the game's) or free for the desktop.
@@ -35,9 +33,7 @@ uint8_t ButtonBits(Uint32 mask) {
                    ((mask & SDL_BUTTON_MMASK) ? 4 : 0));
 }
 
-// Only the player's own mouse is held: replays and the built-in player read
-// theirs from elsewhere.
-bool ReadsRealMouse() { return mouseOpen && theMouse.acquired && !IsScripted() && !mouseSource; }
+bool ReadsRealMouse() { return theMouse.acquired && !leftFree; }
 
 bool WindowFocused() {
     SDL_Window* w = CurrentSdlWindow();
@@ -55,19 +51,6 @@ void SetHeld(bool held) {
     pointer.held = held;
     int ignoredX, ignoredY;
     SDL_GetRelativeMouseState(&ignoredX, &ignoredY);  // movement across the change is no aim
-}
-
-void ReadScriptedMouse(MouseReading* reading) {
-    HeadlessState& h = Headless();
-    auto clampCount = [](int64_t v) {
-        return static_cast<int32_t>(v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : v);
-    };
-    reading->dx = clampCount(h.pendingX);
-    reading->dy = clampCount(h.pendingY);
-    h.pendingX = h.pendingY = 0;
-    if (h.heldButtons & 1) reading->buttons[0] = 0x80;
-    if (h.heldButtons & 2) reading->buttons[1] = 0x80;
-    if (h.heldButtons & 4) reading->buttons[2] = 0x80;
 }
 
 void ReadRealMouse(MouseReading* reading) {
@@ -93,7 +76,7 @@ void NoteFocusLost() { pointer.focusLost = true; }
 void NoteClickInWindow() { pointer.clicked = true; }
 
 void UpdatePointerHold() {
-    if (IsHeadless()) return;
+    if (!RealWindowMade()) return;  // a window that shows nothing has no pointer
     const bool wanted = PointerWanted();
     const bool focused = WindowFocused();
     if (pointer.focusLost || !focused) {
@@ -120,28 +103,26 @@ void UpdatePointerHold() {
 
 void FreePointerForGood() {
     pointer.freeForGood = true;
-    if (!IsHeadless()) SetHeld(false);
+    if (RealWindowMade()) SetHeld(false);
 }
 
-void SetMouseSource(MouseSource source) { mouseSource = source; }
+void LeavePointerFree(bool free) { leftFree = free; }
 
-bool StartInputSystem() { return !StepFails("input"); }
+bool StartInputSystem() { return true; }
 
 MouseDevice* OpenMouseDevice() {
-    if (StepFails("mouse")) return nullptr;
-    mouseOpen = true;
     theMouse = MouseDevice{};
     return &theMouse;
 }
 
-bool SetMouseBackgroundAccess(MouseDevice* device) { return device && !StepFails("mouse-access"); }
-bool SetMouseRelativeFormat(MouseDevice* device) { return device && !StepFails("mouse-format"); }
+bool SetMouseBackgroundAccess(MouseDevice* device) { return device != nullptr; }
+bool SetMouseRelativeFormat(MouseDevice* device) { return device != nullptr; }
 
 bool AcquireMouse(MouseDevice* device) {
-    if (!device || StepFails("mouse-acquire")) return false;
+    if (!device) return false;
     device->acquired = true;
     UpdatePointerHold();
-    if (!IsHeadless()) {
+    if (RealWindowMade()) {
         int ignoredX, ignoredY;
         SDL_GetRelativeMouseState(&ignoredX, &ignoredY);  // forget movement made before
     }
@@ -156,27 +137,19 @@ void HoldPointer(MouseDevice* device, bool hold) {
 
 bool ReadMouseDevice(MouseDevice* device, MouseReading* reading) {
     *reading = MouseReading{};
-    if (!device || !device->acquired) return false;
-    if (IsScripted()) ReadScriptedMouse(reading);
-    else ReadRealMouse(reading);
-    // The stand-in's hand replaces the mouse's; the mouse is still drained so
-    // that its movement does not pile up.
-    if (mouseSource) {
-        *reading = MouseReading{};
-        mouseSource(reading);
-    }
-    RecordMouseReading(*reading);
+    if (!IsMouseAcquired(device)) return false;
+    ReadRealMouse(reading);
     return true;
 }
+
+bool IsMouseAcquired(const MouseDevice* device) { return device && device->acquired; }
 
 void UnacquireMouse(MouseDevice* device) {
     if (!device) return;
     device->acquired = false;
-    if (!IsHeadless()) SetHeld(false);
+    if (RealWindowMade()) SetHeld(false);
 }
 
-void CloseMouseDevice(MouseDevice* device) {
-    if (device == &theMouse) mouseOpen = false;
-}
+void CloseMouseDevice(MouseDevice*) {}
 
 }  // namespace plat

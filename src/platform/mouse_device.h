@@ -5,7 +5,7 @@
 namespace plat {
 
 struct MouseReading {
-    int32_t dx = 0, dy = 0, wheel = 0;
+    int32_t dx = 0, dy = 0;
     uint8_t buttons[4] = {0, 0, 0, 0};  // left, right, middle, unused; 0x80 while held
 };
 
@@ -22,17 +22,17 @@ bool AcquireMouse(MouseDevice* device);
 // screen; full screen holds it throughout. Either way it is let go the moment
 // the window loses focus, and readings give no movement and no buttons until
 // the player clicks into the window again; during a game that click only
-// takes the pointer back and fires nothing. Replays and the built-in player
-// leave the pointer free.
+// takes the pointer back and fires nothing.
 void HoldPointer(MouseDevice* device, bool hold);
-// Movement since the previous reading, one count per pixel, and the held buttons.
+// While the game's readings come from another hand than the player's, the
+// pointer is never held.
+void LeavePointerFree(bool free);
+// Movement since the previous reading, one count per pixel, and the held
+// buttons. False (and nothing read) when the device is not acquired.
 bool ReadMouseDevice(MouseDevice* device, MouseReading* reading);
+bool IsMouseAcquired(const MouseDevice* device);
 void UnacquireMouse(MouseDevice* device);
 
-// A hand other than the player's (the built-in player): when set, every
-// reading of the device comes from it instead of the mouse or the script.
-using MouseSource = void (*)(MouseReading* reading);
-void SetMouseSource(MouseSource source);
 void CloseMouseDevice(MouseDevice* device);
 
 }  // namespace plat

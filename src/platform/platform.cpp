@@ -5,21 +5,17 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <string>
 
-#include "platform/headless.h"
 #include "platform/midi_synth.h"
-#include "platform/mouse_device.h"
-#include "platform/platform_state.h"
-#include "platform/recorder.h"
 #include "platform/window.h"
 
 namespace plat {
 
 namespace {
-LaunchOptions launchOptions;
 bool sdlStarted = false;
+bool driverChosenByUser = false;
+bool nothingShown = false;
 char noDisplayText[256];
 
 bool IsSet(const char* name) {
@@ -29,7 +25,7 @@ bool IsSet(const char* name) {
 
 // SDL falls back to a driver that shows nothing when it finds no display; a
 // game nobody can see would run on until killed.
-const char* NoDisplayReason(bool driverChosenByUser) {
+const char* NoDisplayReason() {
     const char* driver = SDL_GetCurrentVideoDriver();
     if (driverChosenByUser || !driver) return nullptr;
     if (std::strcmp(driver, "offscreen") != 0 && std::strcmp(driver, "dummy") != 0) return nullptr;
@@ -58,32 +54,24 @@ void LeaveOutAbsentWayland() {
 
 }  // namespace
 
-const LaunchOptions& Options() { return launchOptions; }
-bool IsHeadless() { return launchOptions.headless; }
-
-bool StepFails(const char* stepName) {
-    if (launchOptions.failStep && std::strcmp(launchOptions.failStep, stepName) == 0) return true;
-    if (!launchOptions.headless) return false;
-    for (const std::string& failed : Headless().failedSteps)
-        if (failed == stepName) return true;
-    return false;
-}
-
-bool StartPlatform(const LaunchOptions& options, const char** whyNot) {
-    launchOptions = options;
-    const bool driverChosenByUser = IsSet("SDL_VIDEODRIVER");
-    if (options.headless) {
-        // Headless runs never touch a real screen or sound card.
+void ChooseDrivers(bool showNothing) {
+    driverChosenByUser = IsSet("SDL_VIDEODRIVER");
+    nothingShown = showNothing;
+    if (showNothing) {
+        // Never a real screen or sound card.
         setenv("SDL_VIDEODRIVER", "dummy", 1);
         setenv("SDL_AUDIODRIVER", "dummy", 1);
     }
-    if (!options.headless && !driverChosenByUser) LeaveOutAbsentWayland();
+    if (!showNothing && !driverChosenByUser) LeaveOutAbsentWayland();
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    if (StepFails("window") || SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
-        if (whyNot) *whyNot = StepFails("window") ? "no video device" : SDL_GetError();
+}
+
+bool StartPlatform(const char** whyNot) {
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
+        if (whyNot) *whyNot = SDL_GetError();
         return false;
     }
-    if (const char* reason = options.headless ? nullptr : NoDisplayReason(driverChosenByUser)) {
+    if (const char* reason = nothingShown ? nullptr : NoDisplayReason()) {
         if (whyNot) *whyNot = reason;
         SDL_Quit();
         return false;
@@ -97,25 +85,10 @@ void StopPlatform() {
     sdlStarted = false;
 }
 
-uint32_t RandomSeed() {
-    const uint32_t seed = IsScripted() ? Headless().seed : static_cast<uint32_t>(std::time(nullptr));
-    RecordSeed(seed);
-    return seed;
-}
-
 void ResetPlatformForTests() {
-    // Headless while the queue drains, so that no real event is taken from SDL.
-    launchOptions.headless = true;
-    Message ignored;
-    while (TakeMessage(&ignored)) {
-    }
+    ForgetPostedMessages();
     StopMidiSynth();
-    SetMouseSource(nullptr);
-    SetDumpWriter(nullptr);
-    FinishHeadlessRun();  // closes a dump file and a recording left open
-    ResetScriptForTests();
     StopPlatform();
-    launchOptions = LaunchOptions{};
 }
 
 }  // namespace plat

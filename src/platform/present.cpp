@@ -195,7 +195,7 @@ void StopPresenting(Display* display) {
 
 bool PreparePresenting(Surface* primary) {
     Display* display = primary->display;
-    if (!display->renderer && !display->intoWindowPixels) return true;  // headless
+    if (!display->renderer && !display->intoWindowPixels) return true;  // a display in memory
     if (display->renderer) {
         primary->texture = SDL_CreateTexture(display->renderer, GameFormat(display->rgb555),
                                              SDL_TEXTUREACCESS_STREAMING, display->width, display->height);

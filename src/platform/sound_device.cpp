@@ -9,9 +9,6 @@
 #include <new>
 #include <vector>
 
-#include "platform/clock.h"
-#include "platform/platform.h"
-#include "platform/recorder.h"
 
 namespace plat {
 
@@ -32,13 +29,12 @@ struct SoundBuffer {
     std::vector<uint8_t> samples;
     int32_t rate = kSoundBufferRate;
     int32_t volume = 0;
-    int32_t pan = 0;
     // Real output: the samples converted to the device's format and rate,
     // exactly as many bytes as the output needs (malloc'd, for SDL_mixer).
     uint8_t* converted = nullptr;
     Mix_Chunk* chunk = nullptr;
-    // On the game's clock: when the sound was started (ClockTravel), and
-    // whether it still counts as playing.
+    // On the caller's clock: when the sound was started, and whether it
+    // still counts as playing.
     bool playing = false;
     bool looping = false;
     uint64_t startedAt = 0;
@@ -63,10 +59,6 @@ constexpr int kEffectsMasterVolume = 40;  // of MIX_MAX_VOLUME 128
 int MixerVolume(int32_t attenuation) {
     double gain = std::pow(10.0, attenuation / 2000.0);
     return int(std::lround(gain * MIX_MAX_VOLUME));
-}
-
-uint8_t PanGain(int32_t attenuation) {
-    return uint8_t(std::lround(255.0 * std::pow(10.0, attenuation / 2000.0)));
 }
 
 void FreeChunk(SoundBuffer* buffer) {
@@ -150,51 +142,21 @@ bool OpenRealOutput() {
     return true;
 }
 
-// A sound plays while fewer than byteCount / rate seconds have passed on the
-// game's clock since it was started. That time is the unsigned 32-bit
-// difference of the tick counts, added up reading by reading (ClockTravel),
-// so a clock that wraps between two looks at a sound (a virtual step of 2^31
-// ms, or 49 days in the title screen) cannot make it look as if it had just
-// started. Once seen ended a sound stays ended.
-void StartClock(SoundBuffer* buffer) {
-    TickCount();  // the reading the start rests on, as a recording holds it
-    buffer->startedAt = ClockTravel();
-}
-
-bool VirtuallyHeard(SoundBuffer* buffer) {
-    if (!buffer->playing) return false;
-    if (buffer->looping) return true;
-    TickCount();
-    const uint64_t elapsed = ClockTravel() - buffer->startedAt;
-    // No sound lasts 2^32 ms (16 MiB samples at 100 a second is 46 hours).
-    if (elapsed < (uint64_t(1) << 32) &&
-        elapsed * uint64_t(buffer->rate) < uint64_t(buffer->samples.size()) * 1000u)
-        return true;
-    buffer->playing = false;
-    return false;
-}
-
 }  // namespace
 
-SoundDevice* OpenSoundDevice() {
+SoundDevice* OpenSoundDevice(bool silent) {
     if (device.refs > 0) {
         ++device.refs;
         return &device;
     }
     device = SoundDevice{};
-    device.isVirtual = IsHeadless();
-    if (StepFails("sound") || (!device.isVirtual && !OpenRealOutput())) {
-        if (!device.isVirtual) fputs("lopstrike: no sound device; the game runs without sound\n", stderr);
-        RecordFailedStep("sound");
-        return nullptr;
-    }
+    device.isVirtual = silent;
+    if (!silent && !OpenRealOutput()) return nullptr;
     device.refs = 1;
     return &device;
 }
 
-void AddSoundDeviceRef(SoundDevice* d) {
-    if (d) ++d->refs;
-}
+bool SoundDeviceOpen() { return device.refs > 0; }
 
 void ReleaseSoundDevice(SoundDevice* d) {
     if (!d || d->refs <= 0 || --d->refs > 0) return;
@@ -250,7 +212,6 @@ SoundBuffer* CreateSoundBuffer(SoundDevice* d, int32_t byteCount, uint32_t creat
         }
         if (!d->isVirtual) {
             Mix_Volume(i, MIX_MAX_VOLUME);
-            Mix_SetPanning(i, 255, 255);
         }
         return &b;
     }
@@ -280,21 +241,26 @@ bool SetSoundBufferPosition(SoundBuffer* b, int32_t position) {
     if (!b || !b->inUse || position != 0) return false;
     // A stopped buffer is always at its start; a playing one starts over.
     if (!b->playing) return true;
-    StartClock(b);
     if (device.isVirtual || !b->chunk) return true;
     return Mix_PlayChannel(b->channel, b->chunk, b->looping ? -1 : 0) != -1;
 }
 
 bool PlaySoundBuffer(SoundBuffer* b, uint32_t playFlags) {
     if (!b || !b->inUse) return false;
-    if (SoundBufferStatus(b) & kSoundStatusPlaying) return true;  // plays on from where it is
     b->looping = (playFlags & kSoundPlayLooping) != 0;
     if (!device.isVirtual) {
         if (!b->chunk || Mix_PlayChannel(b->channel, b->chunk, b->looping ? -1 : 0) == -1) return false;
     }
     b->playing = true;
-    StartClock(b);
     return true;
+}
+
+bool SoundBufferExists(const SoundBuffer* b) { return b && b->inUse; }
+bool SoundBufferPlaying(const SoundBuffer* b) { return b && b->inUse && b->playing; }
+bool SoundBufferEnds(const SoundBuffer* b) { return SoundBufferPlaying(b) && !b->looping; }
+
+void SetSoundBufferStart(SoundBuffer* b, uint64_t now) {
+    if (b && b->inUse) b->startedAt = now;
 }
 
 bool StopSoundBuffer(SoundBuffer* b) {
@@ -304,12 +270,17 @@ bool StopSoundBuffer(SoundBuffer* b) {
     return true;
 }
 
-uint32_t SoundBufferStatus(SoundBuffer* b) {
-    if (!b || !b->inUse) return 0;
-    // The game's own clock says when a sound has ended, in live and headless
-    // runs alike, so a recorded game replays sound for sound.
-    bool heard = VirtuallyHeard(b);
-    if (!heard) return 0;
+uint32_t SoundBufferStatus(SoundBuffer* b, uint64_t now) {
+    if (!b || !b->inUse || !b->playing) return 0;
+    if (!b->looping) {
+        const uint64_t elapsed = now - b->startedAt;
+        // No sound lasts 2^32 ms (16 MiB samples at 100 a second is 46 hours).
+        if (elapsed >= (uint64_t(1) << 32) ||
+            elapsed * uint64_t(b->rate) >= uint64_t(b->samples.size()) * 1000u) {
+            b->playing = false;  // once seen ended a sound stays ended
+            return 0;
+        }
+    }
     return kSoundStatusPlaying | (b->looping ? kSoundStatusLooping : 0);
 }
 
@@ -321,15 +292,6 @@ bool SetSoundBufferVolume(SoundBuffer* b, int32_t attenuation) {
 }
 
 int32_t SoundBufferVolume(const SoundBuffer* b) { return b && b->inUse ? b->volume : 0; }
-
-bool SetSoundBufferPan(SoundBuffer* b, int32_t pan) {
-    if (!b || !b->inUse || pan < kSoundPanLeft || pan > kSoundPanRight) return false;
-    b->pan = pan;
-    if (device.isVirtual) return true;
-    // Panning attenuates the far side only.
-    uint8_t left = PanGain(pan > 0 ? -pan : 0), right = PanGain(pan < 0 ? pan : 0);
-    return Mix_SetPanning(b->channel, left, right) != 0;
-}
 
 bool SetSoundBufferRate(SoundBuffer* b, int32_t samplesPerSecond) {
     if (!b || !b->inUse) return false;

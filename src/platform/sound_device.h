@@ -1,8 +1,7 @@
 // The sound device: static buffers of 8-bit mono samples, each with its own
-// playback rate, volume and pan, mixed on the audio thread (SDL_mixer, one
-// mixer channel per buffer). In headless runs nothing is opened: the device is
-// virtual and a started sound counts as playing for its length in virtual
-// milliseconds at its rate, so runs come out the same on every machine.
+// playback rate and volume, mixed on the audio thread (SDL_mixer, one mixer
+// channel per buffer). A silent device opens nothing: its buffers keep their
+// samples and their clock only, so runs come out the same on every machine.
 #pragma once
 #include <cstdint>
 
@@ -16,17 +15,17 @@ constexpr uint32_t kSoundStatusPlaying = 1;
 constexpr uint32_t kSoundStatusLooping = 4;
 constexpr uint32_t kSoundPlayLooping = 1;
 constexpr int32_t kSoundVolumeMin = -10000;  // hundredths of a dB
-constexpr int32_t kSoundPanLeft = -10000, kSoundPanRight = 10000;
 constexpr int32_t kSoundBufferMinBytes = 4;
 // The longest sound: 16 MiB samples, 25 minutes at 11025 a second, far
 // beyond any game's need and within what the converter can count.
 constexpr int32_t kSoundBufferMaxBytes = 16 << 20;
 constexpr int32_t kSoundBufferRate = 11025;  // every buffer's own rate until set
 
-// The default output, or null when there is none (no sound card, or the
-// "sound" set-up step asked to fail). Each open takes a reference.
-SoundDevice* OpenSoundDevice();
-void AddSoundDeviceRef(SoundDevice* device);
+// The default output, or null when there is none (no sound card). A silent
+// device opens nothing and plays nothing. Each open takes a reference; while
+// one is held, later opens share the device as it is.
+SoundDevice* OpenSoundDevice(bool silent);
+bool SoundDeviceOpen();
 void ReleaseSoundDevice(SoundDevice* device);
 bool SoundDeviceIsVirtual(const SoundDevice* device);
 int32_t SoundDeviceRate(const SoundDevice* device);
@@ -47,15 +46,23 @@ void ReleaseSoundBuffer(SoundBuffer* buffer);
 bool LockSoundBuffer(SoundBuffer* buffer, uint8_t** samples, int32_t* length);
 bool UnlockSoundBuffer(SoundBuffer* buffer);
 
+// A sound counts as playing for its length at its rate on the caller's clock
+// (`now` and the start in the same milliseconds), whatever the mixer does,
+// so that every run on every machine hears the same sounds end. Once seen
+// ended a sound stays ended.
 bool SetSoundBufferPosition(SoundBuffer* buffer, int32_t position);  // 0 only
-bool PlaySoundBuffer(SoundBuffer* buffer, uint32_t playFlags);
+bool PlaySoundBuffer(SoundBuffer* buffer, uint32_t playFlags);        // from its start
+void SetSoundBufferStart(SoundBuffer* buffer, uint64_t now);
 bool StopSoundBuffer(SoundBuffer* buffer);
-uint32_t SoundBufferStatus(SoundBuffer* buffer);
+uint32_t SoundBufferStatus(SoundBuffer* buffer, uint64_t now);
+bool SoundBufferExists(const SoundBuffer* buffer);
+bool SoundBufferPlaying(const SoundBuffer* buffer);
+// Playing and not looping: only its status needs the clock.
+bool SoundBufferEnds(const SoundBuffer* buffer);
 
 // Attenuation in hundredths of a dB, 0 (full) down to kSoundVolumeMin.
 bool SetSoundBufferVolume(SoundBuffer* buffer, int32_t attenuation);
 int32_t SoundBufferVolume(const SoundBuffer* buffer);
-bool SetSoundBufferPan(SoundBuffer* buffer, int32_t pan);
 // Samples per second, 100 to 100000 (0: the buffer's own 11025). The buffer is
 // resampled for the output, so a sound that is playing stops.
 bool SetSoundBufferRate(SoundBuffer* buffer, int32_t samplesPerSecond);

@@ -5,9 +5,7 @@
 #include <deque>
 
 #include "platform/display.h"
-#include "platform/headless.h"
 #include "platform/platform_state.h"
-#include "platform/recorder.h"
 #include "platform/window_events.h"
 
 namespace plat {
@@ -15,10 +13,12 @@ namespace plat {
 namespace {
 Window theWindow;
 bool windowExists = false;
+bool realWindowMade = false;
 std::deque<Message> postedMessages;
 }  // namespace
 
 SDL_Window* CurrentSdlWindow() { return windowExists ? theWindow.sdlWindow : nullptr; }
+bool RealWindowMade() { return realWindowMade; }
 
 // Runs while SDL gathers events, before any is taken: a focus loss frees the
 // pointer and an expose is painted again even with many events waiting.
@@ -37,17 +37,23 @@ static int WatchWindowEvents(void*, SDL_Event* e) {
     return 0;
 }
 
-Window* CreateMainWindow(const char* title) {
-    if (!IsHeadless()) {
-        theWindow.sdlWindow = CreateGameWindow(title, Options().windowed);
-        if (!theWindow.sdlWindow) return nullptr;
-        // The mouse is read as state once a frame; motion events would only
-        // fill the queue in front of the close and quit messages.
-        SDL_EventState(SDL_MOUSEMOTION, SDL_IGNORE);
-        SDL_EventState(SDL_TEXTINPUT, SDL_IGNORE);
-        SDL_EventState(SDL_TEXTEDITING, SDL_IGNORE);
-        SDL_AddEventWatch(WatchWindowEvents, nullptr);
-    }
+Window* CreateMainWindow(const char* title, bool windowed) {
+    theWindow.sdlWindow = CreateGameWindow(title, windowed);
+    if (!theWindow.sdlWindow) return nullptr;
+    realWindowMade = true;
+    // The mouse is read as state once a frame; motion events would only
+    // fill the queue in front of the close and quit messages.
+    SDL_EventState(SDL_MOUSEMOTION, SDL_IGNORE);
+    SDL_EventState(SDL_TEXTINPUT, SDL_IGNORE);
+    SDL_EventState(SDL_TEXTEDITING, SDL_IGNORE);
+    SDL_AddEventWatch(WatchWindowEvents, nullptr);
+    windowExists = true;
+    return &theWindow;
+}
+
+Window* CreateOffscreenWindow() {
+    theWindow.sdlWindow = nullptr;
+    realWindowMade = false;
     windowExists = true;
     return &theWindow;
 }
@@ -61,6 +67,8 @@ void DestroyMainWindow(Window* window) {
     window->sdlWindow = nullptr;
     windowExists = false;
 }
+
+void ForgetPostedMessages() { postedMessages.clear(); }
 
 void PostMessageToLoop(MessageKind kind, int32_t code) {
     Message m;
@@ -106,7 +114,7 @@ static bool TranslateEvent(const SDL_Event& e, Message* message) {
 bool TakeMessage(Message* message) {
     SDL_Event e;
     bool taken = false;
-    if (!IsHeadless() && windowExists) {
+    if (windowExists && theWindow.sdlWindow) {
         if (postedMessages.empty()) taken = SDL_PollEvent(&e) == 1;
         else SDL_PumpEvents();
         UpdatePointerHold();
@@ -119,59 +127,6 @@ bool TakeMessage(Message* message) {
     }
     if (!taken) return false;
     return TranslateEvent(e, message);
-}
-
-namespace {
-
-// Waits until the real time since the replay's base frame has caught up with
-// the recorded ticks. A jump back or of more than a second (frames that read
-// no clock, a recording made of pieces) starts a new base instead.
-void PaceReplay(HeadlessState& h) {
-    const uint32_t tick = ScriptClockForFrame(h.frame);
-    const uint32_t now = SDL_GetTicks();
-    const int64_t due = int64_t(int32_t(tick - h.replayBaseTick)) - int64_t(uint32_t(now - h.replayBaseReal));
-    if (!h.replayPaced || int32_t(tick - h.replayBaseTick) < 0 || due > 1000) {
-        h.replayPaced = true;
-        h.replayBaseTick = tick;
-        h.replayBaseReal = now;
-        return;
-    }
-    const uint32_t target = tick - h.replayBaseTick;
-    while (SDL_GetTicks() - h.replayBaseReal < target) {
-        if (target - (SDL_GetTicks() - h.replayBaseReal) > 2) SDL_Delay(1);
-    }
-}
-
-}  // namespace
-
-bool BeginLoopPass() {
-    HeadlessState& h = Headless();
-    // Frames are numbered in 32 bits: a run ends after frame 2^32 - 1 at the latest.
-    if (IsScripted() && (h.frame >= h.frames || h.frame == UINT32_MAX)) return false;
-    ++h.frame;
-    h.readsThisFrame = 0;
-    h.current = nullptr;
-    if (!IsScripted()) return true;
-    while (h.nextEvent < h.events.size() && h.events[h.nextEvent].frame < h.frame) ++h.nextEvent;
-    if (h.nextEvent < h.events.size() && h.events[h.nextEvent].frame == h.frame) {
-        const ScriptFrame& f = h.events[h.nextEvent];
-        h.current = &f;
-        h.pendingX += f.moveX;
-        h.pendingY += f.moveY;
-        if (f.setsButtons) h.heldButtons = f.buttons;
-    }
-    if (IsReplaying()) PaceReplay(h);
-    return true;
-}
-
-void EndLoopPass() {
-    HeadlessState& h = Headless();
-    h.lastDrawnFrame = h.frame;
-    const ScriptFrame* f = IsScripted() ? h.current : nullptr;
-    EndRecordedFrame(h.frame, f && f->dump);
-    if (!f) return;
-    for (const std::string& path : f->shots) TakeScreenshot(path);
-    if (f->dump) WriteDumpLine();
 }
 
 }  // namespace plat

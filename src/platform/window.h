@@ -13,10 +13,13 @@ struct Message {
 
 struct Window;  // opaque
 
-// Makes the window titled `title`: the whole screen, or with --windowed a
+// Makes the window titled `title`: the whole screen, or (`windowed`) a
 // window of the largest whole multiple of 640x480 that fits the desktop.
 // Null when it cannot be made.
-Window* CreateMainWindow(const char* title);
+Window* CreateMainWindow(const char* title, bool windowed);
+// A window that shows nothing and needs no display: its display draws into
+// memory only, and it has no pointer and no events of its own.
+Window* CreateOffscreenWindow();
 void DestroyMainWindow(Window* window);
 
 // Takes at most one message; false when none is waiting.
@@ -24,11 +27,7 @@ bool TakeMessage(Message* message);
 // Queues a message for the loop (the close request, the quit message).
 void PostMessageToLoop(MessageKind kind, int32_t code = 0);
 
-// Called at the top of every message-loop pass. In a headless run this starts
-// the next scripted frame and gives false once the script's last frame is
-// done; a live run always gives true.
-bool BeginLoopPass();
-// Called after every pass's frame: headless dumps and screenshots happen here.
-void EndLoopPass();
+// Forgets the messages posted and not yet taken.
+void ForgetPostedMessages();
 
 }  // namespace plat

@@ -18,7 +18,7 @@
 #include "audio/sound_bank.h"
 #include "audio/sound_catalogue.h"
 #include "capture.h"
-#include "platform/platform.h"
+#include "session/session.h"
 
 namespace {
 
@@ -62,10 +62,10 @@ struct Effect {
 // Loads the folder's sounds through the game's own catalogue, so each one is
 // measured at the volume the game gives it.
 bool MeasureEffects(const char* dir, std::vector<Effect>* effects, std::string* error) {
-    plat::LaunchOptions options;
+    session::LaunchOptions options;
     options.headless = true;
     const char* why = nullptr;
-    if (!plat::StartPlatform(options, &why)) {
+    if (!session::StartSession(options, &why)) {
         *error = std::string("cannot start the game's platform: ") + (why ? why : "");
         return false;
     }
@@ -90,7 +90,7 @@ bool MeasureEffects(const char* dir, std::vector<Effect>* effects, std::string* 
     }
     ShutdownSoundBank();
     ShutdownMusic();
-    plat::StopPlatform();
+    session::StopSession();
     if (chdir(here) != 0 || effects->empty()) {
         *error = std::string("no sound loads from ") + dir;
         return false;

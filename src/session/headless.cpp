@@ -1,4 +1,4 @@
-#include "platform/headless.h"
+#include "session/headless.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -7,10 +7,11 @@
 #include <cstring>
 #include <string>
 
-#include "platform/platform_state.h"
-#include "platform/recorder.h"
+#include "platform/display.h"
+#include "session/recorder.h"
+#include "session/session_state.h"
 
-namespace plat {
+namespace session {
 
 namespace {
 
@@ -24,15 +25,9 @@ bool shotFailed = false;
 }  // namespace
 
 HeadlessState& Headless() { return state; }
-const ScriptFrame* HeadlessFrameEvents() { return state.current; }
 
-uint32_t CurrentFrame() { return state.frame; }
 bool ScriptWantsRgb555() { return state.rgb555; }
-uint32_t ScriptSeed() { return state.seed; }
 bool ScriptWantsAutoplay() { return state.autoplay; }
-
-bool IsReplaying() { return Options().replayPath != nullptr; }
-bool IsScripted() { return IsHeadless() || IsReplaying(); }
 
 const ScriptFrame* ScriptFrameFor(uint32_t frame) {
     auto it = std::lower_bound(state.events.begin(), state.events.end(), frame,
@@ -95,8 +90,8 @@ void WriteDumpLine() {
 }
 
 void TakeScreenshot(const std::string& path) {
-    Surface* back = CurrentBackBuffer();
-    if (!back || WriteSurfaceBmp(back, path.c_str()) || shotFailed) return;
+    plat::Surface* back = plat::CurrentBackBuffer();
+    if (!back || plat::WriteSurfaceBmp(back, path.c_str()) || shotFailed) return;
     std::fprintf(stderr, "lopstrike: cannot write the screenshot %s after frame %u\n", path.c_str(), state.frame);
     shotFailed = true;
 }
@@ -118,4 +113,4 @@ void FinishHeadlessRun() {
 
 bool HeadlessOutputFailed() { return dumpFailed || shotFailed || RecordingFailed(); }
 
-}  // namespace plat
+}  // namespace session

@@ -1,9 +1,9 @@
 // The set-up steps that can be made to fail (--fail-step, or a script's
-// `fail` line): the names the platform passes to StepFails, in one list.
+// `fail` line): the names the session passes to StepFails, in one list.
 #pragma once
 #include <cstddef>
 
-namespace plat {
+namespace session {
 
 struct SetupStep {
     const char* name;
@@ -18,4 +18,4 @@ extern const size_t kSetupStepCount;
 bool IsSetupStep(const char* name);
 bool IsRecordableStep(const char* name);
 
-}  // namespace plat
+}  // namespace session

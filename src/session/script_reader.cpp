@@ -15,12 +15,12 @@
 #include <vector>
 
 #include "platform/files.h"
-#include "platform/headless.h"
-#include "platform/platform_state.h"
-#include "platform/recorder.h"
-#include "platform/setup_steps.h"
+#include "session/headless.h"
+#include "session/session_state.h"
+#include "session/recorder.h"
+#include "session/setup_steps.h"
 
-namespace plat {
+namespace session {
 
 namespace {
 
@@ -223,7 +223,7 @@ bool ReadScriptFile(const char* path, std::string* text, ScriptError* error) {
     if (stat(path, &info) != 0) return CannotRead(error, path, std::strerror(errno));
     // A folder would read as an empty script, a pipe would hang.
     if (!S_ISREG(info.st_mode)) return CannotRead(error, path, "it is not a regular file");
-    std::FILE* file = OpenRegularFile(path);
+    std::FILE* file = plat::OpenRegularFile(path);
     if (!file) return CannotRead(error, path, errno ? std::strerror(errno) : "it is not a regular file");
     char block[1 << 16];
     for (size_t n; (n = std::fread(block, 1, sizeof block, file)) > 0;) text->append(block, n);
@@ -322,4 +322,4 @@ void ResetScriptForTests() {
     notice[0] = '\0';
 }
 
-}  // namespace plat
+}  // namespace session

@@ -1,8 +1,8 @@
-#include "platform/setup_steps.h"
+#include "session/setup_steps.h"
 
 #include <cstring>
 
-namespace plat {
+namespace session {
 
 const SetupStep kSetupSteps[] = {
     {"window", false},      {"display", false},      {"cooperation", false},
@@ -28,4 +28,4 @@ bool IsRecordableStep(const char* name) {
     return s && s->recordable;
 }
 
-}  // namespace plat
+}  // namespace session

@@ -1,10 +1,8 @@
 // The built-in player: the game plays itself through the ordinary mouse path,
-// for demos, soak runs and benchmarks.
+// for demos, soak runs and benchmarks. The application hands its readings to
+// the session in place of the mouse's.
 #pragma once
 #include "platform/mouse_device.h"
-
-// Hands the mouse to the built-in player (or gives it back).
-void EnableAutoplay(bool on);
 
 // One reading of the player's hand, decided from what is on the screen now:
 // a movement of at most 24 pixels on each axis, and the buttons.

@@ -1,4 +1,4 @@
-#include "app/autoplay.h"
+#include "game/autoplay.h"
 
 #include <cstdint>
 #include <algorithm>
@@ -8,13 +8,25 @@
 #include "game/bunnies.h"
 #include "game/crate.h"
 #include "game/states.h"
+#include "game/weapons.h"
 #include "input/mouse.h"
 
 namespace {
 
-constexpr int32_t kMaxStep = 24;        // pixels per axis per reading
-constexpr uint32_t kNoShootingMs = 500;  // a game's first half second fires nothing
-constexpr uint32_t kBlastDelayMs = 801;  // from the shotgun press to the blast
+constexpr int32_t kMaxStep = 24;  // pixels per axis per reading
+constexpr uint32_t kBlastDelayMs = kSecondPumpMs + 1;  // from the shotgun press to the blast
+
+// How BoxesOverlap counts a box: from its corner to a bit past its middle.
+constexpr int32_t Cut(int32_t side) { return (side >> 1) - (side >> 3); }
+// A target at x, y is in the machine gun's reach when x - aimX and y - aimY
+// lie in these ranges.
+constexpr int32_t kGunLeft = kGunShotX - 2 * Cut(kTargetSize) + 1, kGunRight = kGunShotX + 2 * Cut(kGunShotW) - 1;
+constexpr int32_t kGunTop = kGunShotY - 2 * Cut(kTargetSize) + 1, kGunBottom = kGunShotY + 2 * Cut(kGunShotH) - 1;
+// And in a blast's reach, on the side away from the screen's edge, up to
+// this far right of and below its point.
+constexpr int32_t kBlastFar = 2 * Cut(kBlastSize) - kBlastReach - 1;
+// Where the aim point can be.
+constexpr int32_t kAimMinX = kCrosshairMinX - kAimOffsetX, kAimMaxX = kCrosshairMaxX - kAimOffsetX;
 
 // What the player has in mind between readings. No random source of its own:
 // a seed and the game decide everything it does.
@@ -31,17 +43,15 @@ int32_t Clamp(int32_t v, int32_t low, int32_t high) { return v < low ? low : v >
 
 bool Hanging(const Bunny& b) { return b.active && b.animSet == 0; }
 
-// The machine gun's reach over a 32x32 target at x, y: aimX - 13 <= x <= aimX + 19
-// and aimY - 14 <= y <= aimY + 18.
+// The machine gun's reach over a target at x, y.
 bool GunHits(int32_t ax, int32_t ay, int32_t x, int32_t y) {
-    return x >= ax - 13 && x <= ax + 19 && y >= ay - 14 && y <= ay + 18;
+    return BoxesOverlap(ax + kGunShotX, ay + kGunShotY, kGunShotW, kGunShotH, x, y, kTargetSize, kTargetSize) != 0;
 }
 
 // The blast's reach around the recorded point (its box is cut at the screen edge).
 bool BlastHits(int32_t px, int32_t py, int32_t x, int32_t y) {
-    const int32_t left = px - 84 < 0 ? -23 : px - 107, right = px - 84 < 0 ? 187 : px + 103;
-    const int32_t top = py - 84 < 0 ? -23 : py - 107, bottom = py - 84 < 0 ? 187 : py + 103;
-    return x >= left && x <= right && y >= top && y <= bottom;
+    return BoxesOverlap(px - kBlastReach, py - kBlastReach, kBlastSize, kBlastSize, x, y, kTargetSize,
+                        kTargetSize) != 0;
 }
 
 struct Aim {
@@ -59,13 +69,13 @@ Aim AimAtBunnies(int32_t* lowest) {
     *lowest = first < 0 ? -1000 : bunnies[first].y;
     if (first < 0) return aim;
     const Bunny& t = bunnies[first];
-    int32_t loX = t.x - 19, hiX = t.x + 13, loY = t.y - 18, hiY = t.y + 14;
+    int32_t loX = t.x - kGunRight, hiX = t.x - kGunLeft, loY = t.y - kGunBottom, hiY = t.y - kGunTop;
     int second = -1;
     for (int i = 0; i < kBunnySlots; ++i) {
         const Bunny& b = bunnies[i];
         if (i == first || !Hanging(b)) continue;
-        const int32_t l = std::max(loX, b.x - 19), h = std::min(hiX, b.x + 13);
-        const int32_t u = std::max(loY, b.y - 18), d = std::min(hiY, b.y + 14);
+        const int32_t l = std::max(loX, b.x - kGunRight), h = std::min(hiX, b.x - kGunLeft);
+        const int32_t u = std::max(loY, b.y - kGunBottom), d = std::min(hiY, b.y - kGunTop);
         if (l <= h && u <= d && (second < 0 || b.y > bunnies[second].y)) {
             second = i;
             loX = l; hiX = h; loY = u; hiY = d;
@@ -87,8 +97,8 @@ int BestBlast(int32_t* bx, int32_t* by) {
         // Candidates: points that put this bunny near the box's upper left.
         for (int32_t ox = 0; ox <= 200; ox += 40) {
             for (int32_t oy = 0; oy <= 200; oy += 40) {
-                const int32_t px = Clamp(bunnies[i].x + 103 - ox, 0, 608);
-                const int32_t py = Clamp(bunnies[i].y + drift + 103 - oy, 0, 455);
+                const int32_t px = Clamp(bunnies[i].x + kBlastFar - ox, kAimMinX, kAimMaxX);
+                const int32_t py = Clamp(bunnies[i].y + drift + kBlastFar - oy, kCrosshairMinY, kCrosshairMaxY);
                 int n = 0;
                 for (const Bunny& b : bunnies)
                     if (Hanging(b) && BlastHits(px, py, b.x, b.y + drift)) ++n;
@@ -107,11 +117,6 @@ int BestBlast(int32_t* bx, int32_t* by) {
 
 void ResetAutoplay() { plan = Plan{}; }
 
-void EnableAutoplay(bool on) {
-    ResetAutoplay();
-    plat::SetMouseSource(on ? AutoplayReading : nullptr);
-}
-
 void AutoplayReading(plat::MouseReading* reading) {
     *reading = plat::MouseReading{};
     // The frame's length, from the tick the frame began with (reading the
@@ -129,7 +134,7 @@ void AutoplayReading(plat::MouseReading* reading) {
 
     int32_t lowest = 0;
     Aim aim = AimAtBunnies(&lowest);
-    const int32_t ammo = progress.bullets + 30 * progress.magazines;
+    const int32_t ammo = progress.bullets + kBulletsPerMagazine * progress.magazines;
     // Bunnies still far from the ground can wait while ammunition is short:
     // every kill calls the next wave sooner.
     const int32_t fireLine = ammo >= 90 ? -40 : ammo >= 30 ? 150 : 300;
@@ -139,7 +144,7 @@ void AutoplayReading(plat::MouseReading* reading) {
     if (!urgent && pickup.active && progress.pickupAge >= 18 && pickup.y < 430) {
         aim.any = true;
         aim.ax = pickup.x + 3;
-        aim.ay = pickup.y + 2 + 2 * (20 - std::min(progress.pickupAge, 20));
+        aim.ay = pickup.y + 2 + 2 * (kPickupShootableAge - std::min(progress.pickupAge, kPickupShootableAge));
     } else if (!urgent && crate.active && crate.y >= -18) {
         aim.any = true;
         aim.ax = crate.x + 3;
@@ -161,18 +166,18 @@ void AutoplayReading(plat::MouseReading* reading) {
         plan.shotgun = false;
     }
 
-    int32_t wantX = aim.any ? aim.ax + 16 : crosshairX;
+    int32_t wantX = aim.any ? aim.ax + kAimOffsetX : crosshairX;
     int32_t wantY = aim.any ? aim.ay : crosshairY;
     if (plan.shotgun) {
-        wantX = plan.blastX + 16;
+        wantX = plan.blastX + kAimOffsetX;
         wantY = plan.blastY;
     }
     const int32_t dx = Clamp(wantX - crosshairX, -kMaxStep, kMaxStep);
     const int32_t dy = Clamp(wantY - crosshairY, -kMaxStep, kMaxStep);
     reading->dx = dx;
     reading->dy = dy;
-    const int32_t ax = Clamp(crosshairX + dx, 16, 624) - 16;
-    const int32_t ay = Clamp(crosshairY + dy, 0, 455);
+    const int32_t ax = Clamp(crosshairX + dx, kCrosshairMinX, kCrosshairMaxX) - kAimOffsetX;
+    const int32_t ay = Clamp(crosshairY + dy, kCrosshairMinY, kCrosshairMaxY);
 
     if (!armed) return;
     if (plan.shotgun && std::abs(ax - plan.blastX) <= 4 && std::abs(ay - plan.blastY) <= 4) {
@@ -184,6 +189,6 @@ void AutoplayReading(plat::MouseReading* reading) {
     for (const Bunny& b : bunnies)
         if (Hanging(b) && b.y >= fireLine && GunHits(ax, ay, b.x, b.y)) onTarget = true;
     if (crate.active && GunHits(ax, ay, crate.x, crate.y)) onTarget = true;
-    if (pickup.active && progress.pickupAge >= 20 && GunHits(ax, ay, pickup.x, pickup.y)) onTarget = true;
+    if (pickup.active && progress.pickupAge >= kPickupShootableAge && GunHits(ax, ay, pickup.x, pickup.y)) onTarget = true;
     if (onTarget) reading->buttons[0] = 0x80;
 }

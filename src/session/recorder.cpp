@@ -1,4 +1,4 @@
-#include "platform/recorder.h"
+#include "session/recorder.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -10,9 +10,9 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/platform_state.h"
+#include "session/session_state.h"
 
-namespace plat {
+namespace session {
 
 const char kRecordingMarker[] = "# Lopstrike recording: replay with lopstrike --headless --script FILE";
 
@@ -115,7 +115,7 @@ void Append(const char* format, ...) {
     }
 }
 
-uint8_t ButtonBits(const MouseReading& r) {
+uint8_t ButtonBits(const plat::MouseReading& r) {
     return uint8_t((r.buttons[0] & 0x80 ? 1 : 0) | (r.buttons[1] & 0x80 ? 2 : 0) |
                    (r.buttons[2] & 0x80 ? 4 : 0));
 }
@@ -173,7 +173,6 @@ bool StartRecording(const char* path, bool headless, char* why, size_t whySize) 
     return true;
 }
 
-bool IsRecording() { return rec.fd >= 0; }
 bool RecordingFailed() { return rec.failed; }
 
 void RecordSeed(uint32_t seed) {
@@ -184,7 +183,7 @@ void RecordTickRead(uint32_t tick) {
     if (rec.fd >= 0) rec.ticks.push_back(tick);
 }
 
-void RecordMouseReading(const MouseReading& reading) {
+void RecordMouseReading(const plat::MouseReading& reading) {
     if (rec.fd < 0) return;
     rec.moveX += reading.dx;
     rec.moveY += reading.dy;
@@ -232,4 +231,4 @@ void FinishRecording(uint32_t frames) {
     rec.fd = -1;
 }
 
-}  // namespace plat
+}  // namespace session

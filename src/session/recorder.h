@@ -6,7 +6,7 @@
 
 #include "platform/mouse_device.h"
 
-namespace plat {
+namespace session {
 
 // The first line of every recording (without its newline): a script that
 // starts with it is read as a recording, which may have been cut short.
@@ -16,14 +16,13 @@ extern const char kRecordingMarker[];
 // one that can be created. False, with the reason in `why`, when it cannot.
 // A headless run also passes on its script's clock, step and pixel format.
 bool StartRecording(const char* path, bool headless, char* why, size_t whySize);
-bool IsRecording();
 // True once a write has failed (it was reported on standard error then).
 bool RecordingFailed();
 
-// The platform reports what the game read; the recorder keeps it for the frame.
+// The session reports what the game read; the recorder keeps it for the frame.
 void RecordSeed(uint32_t seed);
 void RecordTickRead(uint32_t tick);
-void RecordMouseReading(const MouseReading& reading);
+void RecordMouseReading(const plat::MouseReading& reading);
 void RecordEscape();
 // A sound or music step that failed in this session (no sound card, no
 // soundfont), so that the replay goes without it too.
@@ -35,4 +34,4 @@ void EndRecordedFrame(uint32_t frame, bool dumped);
 // Writes the final frame count and closes the file.
 void FinishRecording(uint32_t frames);
 
-}  // namespace plat
+}  // namespace session

@@ -1,11 +1,12 @@
 // The headless script runner: scripted frames, a virtual clock, a scripted
-// mouse and keyboard. See README for the script format.
+// mouse and keyboard, and where the dump goes. See README for the script
+// format.
 #pragma once
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 
-namespace plat {
+namespace session {
 
 struct ScriptError {
     int line = 0;
@@ -18,10 +19,7 @@ bool LoadScript(const char* path, ScriptError* error);
 // After LoadScript: what to say about a recording that ends early, or null.
 const char* ScriptNotice();
 
-// The frame now running (1 for the first pass of the loop), 0 before it.
-uint32_t CurrentFrame();
 bool ScriptWantsRgb555();
-uint32_t ScriptSeed();
 bool ScriptWantsAutoplay();
 // The tick count of a frame as the dump shows it: the first tick read during
 // it (the first of its `at F ticks` list), else the plain virtual clock.
@@ -49,4 +47,4 @@ void OverrideVirtualTick(uint32_t tick);
 // Forgets a parsed script, so one process can parse many (fuzzing, tests).
 void ResetScriptForTests();
 
-}  // namespace plat
+}  // namespace session
