@@ -107,7 +107,7 @@ void ResetToFreshStart() {
     plat::ReleaseClipper(screenClipper);
     plat::DestroyMainWindow(mainWindow);
     session::ResetSessionForTests();
-    ResetAutoplay();
+    ResetAutoplay(&frameStart);
     for (const SavedGlobal& g : globalsAtLoad) std::memcpy(g.at, g.bytes.data(), g.bytes.size());
     RestoreEnvironment();
     std::filesystem::current_path(folderAtStart);

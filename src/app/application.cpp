@@ -104,7 +104,7 @@ int32_t GameShutdown() {
 }
 
 void EnableAutoplay(bool on) {
-    ResetAutoplay();
+    ResetAutoplay(&frameStart);
     session::SetHand(on ? AutoplayReading : nullptr);
 }
 

@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "app/app.h"
 #include "game/bunnies.h"
 #include "game/crate.h"
 #include "game/states.h"
@@ -113,14 +112,19 @@ int BestBlast(int32_t* bx, int32_t* by) {
     return best;
 }
 
+const uint32_t* frameClock = nullptr;
+
 }  // namespace
 
-void ResetAutoplay() { plan = Plan{}; }
+void ResetAutoplay(const uint32_t* frameStart) {
+    plan = Plan{};
+    frameClock = frameStart;
+}
 
 void AutoplayReading(plat::MouseReading* reading) {
     *reading = plat::MouseReading{};
-    // The frame's length, from the tick the frame began with (reading the
-    // clock here would add a read the game never made).
+    const uint32_t frameStart = *frameClock;
+    // The frame's length, from the tick the frame began with.
     const uint32_t step = frameStart - plan.lastFrameStart;
     if (step >= 15 && step <= 60) plan.msPerFrame = (plan.msPerFrame * 7 + step) / 8;
     plan.lastFrameStart = frameStart;
