@@ -5,6 +5,8 @@
 #include <system_error>
 
 #include "app/app.h"
+#include "graphics/redraw.h"
+#include "platform/blit_parts.h"
 #include "platform/message_box.h"
 
 plat::Display* directDraw = nullptr;
@@ -27,6 +29,7 @@ plat::Rect ToRect(const ScreenRect& r) { return plat::Rect{r.left, r.top, r.righ
 // Each step that needs an object that could not be made is skipped, so only
 // the failures that really happened are reported.
 void SetupDisplay() {
+    ForgetBackBuffer();
     directDraw = plat::CreateDisplayDevice(mainWindow);
     if (!directDraw) {
         ReportFatalError("Create DirectDraw Object Failed!");
@@ -44,6 +47,7 @@ void SetupDisplay() {
 }
 
 void LoadPictures() {
+    ForgetBackBuffer();  // a new picture may sit where the old one was
     backgroundSurface = LoadBitmapSurface("gfx/gfx002.dat", 640, 480);
     spriteSheet = LoadBitmapSurface("gfx/gfx001.dat", 640, 480);
     titleSurface = LoadBitmapSurface("gfx/gfx000.dat", 322, 242);
@@ -119,24 +123,38 @@ void SetBlitSource(const FrameRect& frame) {
     blitSource.bottom = frame.bottom;
 }
 
+// The blits record what they cover first: a blit that draws less than its
+// rectangle leaves the background there, which a restore puts back unchanged.
 void BlitSprite() {
     if (!backBuffer || !spriteSheet) return;
+    NoteDrawnRect(blitDest.left, blitDest.top, blitDest.right, blitDest.bottom);
     const plat::Rect d = ToRect(blitDest), s = ToRect(blitSource);
+    if (int64_t{d.right} - d.left == int64_t{s.right} - s.left && int64_t{d.bottom} - d.top == int64_t{s.bottom} - s.top &&
+        plat::BlitInside(backBuffer, d.left, d.top, spriteSheet, s, plat::kBlitKeySource))
+        return;
     plat::Blit(backBuffer, &d, spriteSheet, &s, plat::kBlitKeySource);
 }
 
+// The background copy: where the back buffer still holds last frame's picture
+// over this same background, only what was drawn over it goes back.
 void DrawBackground() {
     if (!backBuffer || !backgroundSurface) return;
-    plat::Blit(backBuffer, nullptr, backgroundSurface, nullptr, plat::kBlitPlain);
+    if (RestoreBackground(backgroundSurface, 0)) return;
+    const bool copied = plat::Blit(backBuffer, nullptr, backgroundSurface, nullptr, plat::kBlitPlain);
+    BackgroundLaid(copied && plat::BlitsReachWhole(backBuffer), backgroundSurface, 0);
 }
 
 void FillBackBuffer() {
-    if (backBuffer) plat::FillSurface(backBuffer, titleFillColor);
+    if (!backBuffer) return;
+    if (RestoreBackground(nullptr, titleFillColor)) return;
+    BackgroundLaid(plat::FillSurface(backBuffer, titleFillColor), nullptr, titleFillColor);
 }
 
 void DrawTitlePicture() {
     if (!backBuffer || !titleSurface) return;
     const plat::Rect s{1, 1, 321, 241}, d{160, 0, 480, 240};
+    NoteDrawnRect(d.left, d.top, d.right, d.bottom);
+    if (plat::BlitInside(backBuffer, d.left, d.top, titleSurface, s, plat::kBlitKeySource)) return;
     plat::Blit(backBuffer, &d, titleSurface, &s, plat::kBlitKeySource);
 }
 
@@ -146,6 +164,12 @@ void PresentFrame() {
 
 bool LockBackBuffer(uint16_t** pixels, int32_t* pitchBytes) {
     if (!backBuffer) return false;
+    ForgetBackBuffer();  // nothing tells what will be written
+    return plat::LockSurface(backBuffer, pixels, pitchBytes, nullptr);
+}
+
+bool LockBackBufferToPlot(uint16_t** pixels, int32_t* pitchBytes) {
+    if (!backBuffer) return false;
     return plat::LockSurface(backBuffer, pixels, pitchBytes, nullptr);
 }
 
@@ -154,6 +178,7 @@ void UnlockBackBuffer() {
 }
 
 void ReleaseDisplay() {
+    ForgetBackBuffer();
     plat::Surface** surfaces[] = {&spriteSheet, &titleSurface, &backgroundSurface, &primarySurface};
     for (plat::Surface** s : surfaces) {
         if (*s) plat::ReleaseSurface(*s);
