@@ -108,15 +108,18 @@ void DrawFrame(const FrameRecipe& f, plat::Surface* mainBackground, plat::Surfac
     std::mt19937 rng(f.seed);
     RandomWorld(rng);
     backgroundSurface = f.otherBackground ? otherBackground : mainBackground;
+    // Frames of the background alone, title picture and all, and particles
+    // on the title: no screen of the game draws them, but each must still
+    // come out as after a whole copy.
     if (f.kind == Kind::kTitle) {
         FillBackBuffer();
-        DrawTitlePicture();
+        if (!f.drawNothing) DrawTitlePicture();
     } else {
         DrawBackground();
     }
     if (!f.drawNothing) {
+        DrawParticles();
         if (f.kind != Kind::kTitle) {
-            DrawParticles();
             if (f.kind == Kind::kPlaying) {
                 DrawBunnies();
                 DrawBunnyParachutes();
