@@ -87,7 +87,7 @@ TEST_F(BlitInsideTest, DrawsWhatTheClippedBlitDrawsOrLeavesItTheWork) {
                                 if (clipper) plat::AttachClipper(s, clipper);
                             }
                             const plat::Rect s{5, 3, 5 + w, 3 + h}, d{x, y, x + w, y + h};
-                            const bool inside = plat::BlitInside(fast, x, y, src, s, flags);
+                            const bool inside = plat::BlitInside(fast, x, y, src, s.left, s.top, w, h, flags);
                             plat::Blit(clipped, &d, src, &s, flags);
                             const bool fits = x >= 0 && y >= 0 && x + w <= W && y + h <= H;
                             bool inClip = clip.none;

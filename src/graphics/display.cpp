@@ -127,11 +127,15 @@ void SetBlitSource(const FrameRect& frame) {
 // rectangle leaves the background there, which a restore puts back unchanged.
 void BlitSprite() {
     if (!backBuffer || !spriteSheet) return;
-    NoteDrawnRect(blitDest.left, blitDest.top, blitDest.right, blitDest.bottom);
-    const plat::Rect d = ToRect(blitDest), s = ToRect(blitSource);
-    if (int64_t{d.right} - d.left == int64_t{s.right} - s.left && int64_t{d.bottom} - d.top == int64_t{s.bottom} - s.top &&
-        plat::BlitInside(backBuffer, d.left, d.top, spriteSheet, s, plat::kBlitKeySource))
+    const int32_t left = blitDest.left, top = blitDest.top, right = blitDest.right, bottom = blitDest.bottom;
+    const int32_t fromLeft = blitSource.left, fromTop = blitSource.top;
+    const int64_t w = int64_t{blitSource.right} - fromLeft, h = int64_t{blitSource.bottom} - fromTop;
+    NoteDrawnRect(left, top, right, bottom);
+    if (int64_t{right} - left == w && int64_t{bottom} - top == h &&
+        plat::BlitInside(backBuffer, left, top, spriteSheet, fromLeft, fromTop, static_cast<int32_t>(w),
+                         static_cast<int32_t>(h), plat::kBlitKeySource))
         return;
+    const plat::Rect d = ToRect(blitDest), s = ToRect(blitSource);
     plat::Blit(backBuffer, &d, spriteSheet, &s, plat::kBlitKeySource);
 }
 
@@ -154,7 +158,8 @@ void DrawTitlePicture() {
     if (!backBuffer || !titleSurface) return;
     const plat::Rect s{1, 1, 321, 241}, d{160, 0, 480, 240};
     NoteDrawnRect(d.left, d.top, d.right, d.bottom);
-    if (plat::BlitInside(backBuffer, d.left, d.top, titleSurface, s, plat::kBlitKeySource)) return;
+    if (plat::BlitInside(backBuffer, d.left, d.top, titleSurface, s.left, s.top, 320, 240, plat::kBlitKeySource))
+        return;
     plat::Blit(backBuffer, &d, titleSurface, &s, plat::kBlitKeySource);
 }
 

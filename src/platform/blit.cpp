@@ -94,9 +94,12 @@ bool AllIndicesOn(const uint32_t* indices, int32_t count, const Surface* s) {
 
 }  // namespace
 
-bool BlitInside(Surface* dst, int32_t x, int32_t y, Surface* src, const Rect& s, uint32_t flags) {
-    if (!Usable(dst) || !Usable(src) || !OnSurface(s, src)) return false;
-    const int32_t w = s.right - s.left, h = s.bottom - s.top;
+bool BlitInside(Surface* dst, int32_t x, int32_t y, Surface* src, int32_t sx, int32_t sy, int32_t w, int32_t h,
+                uint32_t flags) {
+    if (!Usable(dst) || !Usable(src) || w <= 0 || h <= 0 || sx < 0 || sy < 0 || sx > src->width - w ||
+        sy > src->height - h)
+        return false;
+    const Rect s{sx, sy, sx + w, sy + h};
     if (x < 0 || y < 0 || x > dst->width - w || y > dst->height - h) return false;
     if (dst->clipper) {
         // One clip rectangle holding the destination cuts nothing; any other

@@ -7,11 +7,14 @@
 
 namespace plat {
 
-// Blit of `s` onto the same-sized rectangle at (x, y) when it needs no
-// clipping: wholly on `dst`, and no clip list or one clip rectangle holding
-// it. Draws exactly what Blit would; false, drawing nothing, when it does not
-// apply (Blit then does the work).
-bool BlitInside(Surface* dst, int32_t x, int32_t y, Surface* src, const Rect& s, uint32_t flags);
+// Blit of the w x h pixels at (sx, sy) of `src` to (x, y) of `dst` when it
+// needs no clipping: wholly on `dst`, and no clip list or one clip rectangle
+// holding it. Draws exactly what Blit would; false, drawing nothing, when it
+// does not apply (Blit then does the work). Plain numbers, not rectangles:
+// callers have just stored them one by one, and reading them back as one
+// wide value would wait for the stores.
+bool BlitInside(Surface* dst, int32_t x, int32_t y, Surface* src, int32_t sx, int32_t sy, int32_t w, int32_t h,
+                uint32_t flags);
 
 // True when a whole-surface blit onto `dst` reaches every pixel of it.
 bool BlitsReachWhole(const Surface* dst);
