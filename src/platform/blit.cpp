@@ -71,6 +71,31 @@ void CopyPart(Surface* dst, const Rect& d, Surface* src, const Rect& s, const Re
     }
 }
 
+// A row of a part put back: most are a sprite's 32 pixels or fewer, for which
+// the library's memcpy call costs more than the copy. Steps that overlap at
+// the row's end copy some pixels twice, the same each time.
+inline void CopyRow(uint16_t* to, const uint16_t* from, size_t count) {
+    auto* d = reinterpret_cast<unsigned char*>(to);
+    const auto* s = reinterpret_cast<const unsigned char*>(from);
+    const size_t n = count * 2;
+    if (n >= 32) {
+        size_t i = 0;
+        for (; i + 32 <= n; i += 32) std::memcpy(d + i, s + i, 32);
+        if (i < n) std::memcpy(d + n - 32, s + n - 32, 32);
+    } else if (n >= 16) {
+        std::memcpy(d, s, 16);
+        std::memcpy(d + n - 16, s + n - 16, 16);
+    } else if (n >= 8) {
+        std::memcpy(d, s, 8);
+        std::memcpy(d + n - 8, s + n - 8, 8);
+    } else if (n >= 4) {
+        std::memcpy(d, s, 4);
+        std::memcpy(d + n - 4, s + n - 4, 4);
+    } else if (n == 2) {
+        std::memcpy(d, s, 2);
+    }
+}
+
 bool Usable(const Surface* s) { return s && !s->locked; }
 
 bool OnSurface(const Rect& r, const Surface* s) {
@@ -128,9 +153,9 @@ bool CopyRectsInPlace(Surface* dst, const Surface* src, const Rect* rects, int32
     const int64_t stride = dst->width;
     for (int32_t i = 0; i < count; ++i) {
         const Rect& r = rects[i];
-        const size_t bytes = static_cast<size_t>(r.right - r.left) * 2;
+        const size_t count = static_cast<size_t>(r.right - r.left);
         for (int64_t y = r.top, at = y * stride + r.left; y < r.bottom; ++y, at += stride)
-            std::memcpy(dst->pixels.data() + at, src->pixels.data() + at, bytes);
+            CopyRow(dst->pixels.data() + at, src->pixels.data() + at, count);
     }
     return true;
 }
