@@ -17,7 +17,7 @@ std::vector<uint16_t> Pixels(plat::Surface* s) {
     uint16_t* p = nullptr;
     int32_t pitch = 0;
     EXPECT_TRUE(plat::LockSurface(s, &p, &pitch, nullptr));
-    std::vector<uint16_t> copy(p, p + static_cast<size_t>(plat::SurfaceWidth(s)) * plat::SurfaceHeight(s));
+    std::vector<uint16_t> copy(p, p + static_cast<size_t>(plat::SurfaceWidth(s)) * static_cast<size_t>(plat::SurfaceHeight(s)));
     plat::UnlockSurface(s);
     return copy;
 }

@@ -197,7 +197,7 @@ protected:
         redrawRecord = kept;
         backgroundSurface = mainBackground;
 
-        for (int32_t i = 0; i < kPixels; ++i)
+        for (size_t i = 0; i < restored.size(); ++i)
             if (restored[i] != whole[i]) {
                 ADD_FAILURE() << "frame " << number << " differs first at (" << i % 640 << ", " << i / 640
                               << "): " << restored[i] << " against " << whole[i];
@@ -254,7 +254,7 @@ TEST_F(RedrawTest, AnythingTheRecordCannotVouchForMakesTheNextBackgroundWhole) {
              if (LockBackBuffer(&p, &pitch)) UnlockBackBuffer();
          },
          false},
-        {"another background", [](plat::Surface* other) { backgroundSurface = other; }, false},
+        {"another background", [](plat::Surface* second) { backgroundSurface = second; }, false},
         {"pictures loaded again",  // most likely where the old ones were
          [](plat::Surface*) {
              for (plat::Surface** picture : {&backgroundSurface, &spriteSheet, &titleSurface})

@@ -25,8 +25,8 @@ const uint8_t* KeyRuns(Surface* s) {
     if (!s->keyRunsValid) {
         s->keyRuns.resize(s->pixels.size());
         for (int32_t y = 0; y < s->height; ++y) {
-            const uint16_t* row = s->pixels.data() + static_cast<size_t>(y) * s->width;
-            uint8_t* runs = s->keyRuns.data() + static_cast<size_t>(y) * s->width;
+            const uint16_t* row = s->pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(s->width);
+            uint8_t* runs = s->keyRuns.data() + static_cast<size_t>(y) * static_cast<size_t>(s->width);
             uint32_t run = 0;
             for (int32_t x = s->width - 1; x >= 0; --x) {
                 run = row[x] == s->key ? std::min<uint32_t>(run + 1, 255) : 0;
@@ -54,7 +54,7 @@ void CopyPart(Surface* dst, const Rect& d, Surface* src, const Rect& s, const Re
             return CopyKeyedRows(CurrentPixelPath(), to, dst->width, from, src->width,
                                  KeyRuns(src) + (from - src->pixels.data()), count, rows, key);
         if (count == dst->width && count == src->width)
-            return static_cast<void>(std::memcpy(to, from, static_cast<size_t>(count) * rows * 2));
+            return static_cast<void>(std::memcpy(to, from, static_cast<size_t>(count) * static_cast<size_t>(rows) * 2));
         for (int32_t r = 0; r < rows; ++r, to += dst->width, from += src->width)
             std::memcpy(to, from, static_cast<size_t>(count) * 2);
         return;
@@ -153,9 +153,9 @@ bool CopyRectsInPlace(Surface* dst, const Surface* src, const Rect* rects, int32
     const int64_t stride = dst->width;
     for (int32_t i = 0; i < count; ++i) {
         const Rect& r = rects[i];
-        const size_t count = static_cast<size_t>(r.right - r.left);
+        const size_t width = static_cast<size_t>(r.right - r.left);
         for (int64_t y = r.top, at = y * stride + r.left; y < r.bottom; ++y, at += stride)
-            CopyRow(dst->pixels.data() + at, src->pixels.data() + at, count);
+            CopyRow(dst->pixels.data() + at, src->pixels.data() + at, width);
     }
     return true;
 }
