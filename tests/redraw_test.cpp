@@ -2,6 +2,8 @@
 // for pixel. Random busy frames are drawn twice each: once on the game's back
 // buffer, which carries its record from frame to frame, and once more, from
 // the same state, on a second back buffer with every background a whole copy.
+// Some frames draw again what the one before drew, in full, in part or with
+// more, as the title screen does.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -30,6 +32,8 @@ struct FrameRecipe {
     bool foreignLock;      // pixels written through a plain lock after the frame
     bool crowd;            // text over most of the screen
     bool drawNothing;      // the background alone
+    bool particles;        // single pixels, which no frame after can repeat
+    int32_t blits;         // how many of the random blits
 };
 
 int32_t Around(std::mt19937& rng, int32_t low, int32_t high) {
@@ -118,7 +122,7 @@ void DrawFrame(const FrameRecipe& f, plat::Surface* mainBackground, plat::Surfac
         DrawBackground();
     }
     if (!f.drawNothing) {
-        DrawParticles();
+        if (f.particles) DrawParticles();
         if (f.kind != Kind::kTitle) {
             if (f.kind == Kind::kPlaying) {
                 DrawBunnies();
@@ -132,7 +136,7 @@ void DrawFrame(const FrameRecipe& f, plat::Surface* mainBackground, plat::Surfac
                 DrawHud();
             }
         }
-        RandomBlits(rng, 30);
+        RandomBlits(rng, f.blits);
         RandomText(rng, f.crowd ? 400 : (f.kind == Kind::kTitle ? 30 : 6));
     }
     if (f.foreignLock) {
@@ -219,21 +223,30 @@ TEST_F(RedrawTest, RandomBusyFramesComeOutAsAfterAWholeCopy) {
     const std::string shot = (std::filesystem::temp_directory_path() / "lopstrike_redraw_shot.bmp").string();
     Kind kind = Kind::kTitle;
     bool otherBackground = false;
-    const uint32_t restoresBefore = redrawRecord.restores;
+    const uint32_t restoresBefore = redrawRecord.restores, repeatsBefore = redrawRecord.repeats;
+    FrameRecipe last{};
     for (uint32_t frame = 1; frame <= 400; ++frame) {
         // Runs of frames in one state, as the game has them.
         if (percent(4)) kind = static_cast<Kind>(std::uniform_int_distribution<int>(0, 2)(plan));
         if (percent(5)) otherBackground = !otherBackground;
-        const FrameRecipe f{static_cast<uint32_t>(plan()), kind, otherBackground, percent(3), percent(3),
-                            percent(5)};
+        FrameRecipe f{static_cast<uint32_t>(plan()), kind, otherBackground, percent(3), percent(3),
+                      percent(5), percent(50), 30};
+        if (frame > 1 && percent(40)) {
+            // The last frame again: whole, cut short or drawing more.
+            f = last;
+            if (percent(30)) f.blits = std::uniform_int_distribution<int32_t>(0, 40)(plan);
+            if (percent(30)) f.particles = false;
+        }
+        last = f;
         if (!DrawBothWays(f, frame)) break;
         if (percent(5)) {
             ASSERT_TRUE(plat::WriteSurfaceBmp(backBuffer, shot.c_str()));
         }
     }
     std::filesystem::remove(shot);
-    // Most frames were restored, not copied whole.
-    EXPECT_GT(redrawRecord.restores - restoresBefore, 250u);
+    // Most frames were restored or repeated, not copied whole.
+    EXPECT_GT(redrawRecord.restores - restoresBefore, 150u);
+    EXPECT_GT(redrawRecord.repeats - repeatsBefore, 30u);
 }
 
 // After a frame of a few sprites, what the next background step does when
@@ -285,11 +298,42 @@ TEST_F(RedrawTest, AnythingTheRecordCannotVouchForMakesTheNextBackgroundWhole) {
         DrawBackground();
         RandomBlits(rng, 10);
         c.between(other);
-        const uint32_t restores = redrawRecord.restores;
+        const uint32_t wholeBefore = redrawRecord.wholeCopies;
         DrawBackground();
-        EXPECT_EQ(redrawRecord.restores != restores, c.restores) << c.what;
+        RandomBlits(rng, 1);  // not what the frame before drew: the background is laid now
+        EXPECT_EQ(redrawRecord.wholeCopies == wholeBefore, c.restores) << c.what;
         redrawWhole = 0;
         if (backgroundSurface == other) backgroundSurface = mainBackground;
+    }
+}
+
+// A frame that draws the last frame's pictures but one, changed in a single
+// number or in its picture, is no repeat.
+TEST_F(RedrawTest, APictureChangedInOneNumberIsNoRepeat) {
+    const DrawnPicture first{spriteSheet, 100, 100, 132, 132, 1, 1, 33, 33};
+    for (int32_t field = 0; field <= 8; ++field) {
+        DrawnPicture changed = first;
+        int32_t* numbers[] = {&changed.left, &changed.top, &changed.right, &changed.bottom,
+                              &changed.fromLeft, &changed.fromTop, &changed.fromRight, &changed.fromBottom};
+        if (field < 8) *numbers[field] += 7;
+        else changed.picture = titleSurface;
+        for (const DrawnPicture& second : {first, changed}) {
+            for (plat::Surface* buffer : {mainBack, referenceBack}) {
+                backBuffer = buffer;
+                redrawWhole = buffer == referenceBack ? 1 : 0;
+                for (const DrawnPicture& d : {first, first, second}) {  // three frames
+                    DrawBackground();
+                    blitDest = ScreenRect{40, 40, 72, 72};
+                    blitSource = ScreenRect{67, 232, 99, 264};
+                    BlitSprite();
+                    DrawKeyedPicture(d);
+                }
+                ASSERT_TRUE(ReadBackBuffer(buffer == mainBack ? restored.data() : whole.data(), kPixels));
+            }
+            backBuffer = mainBack;
+            redrawWhole = 0;
+            EXPECT_TRUE(restored == whole) << "field " << field;
+        }
     }
 }
 

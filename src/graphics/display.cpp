@@ -6,7 +6,6 @@
 
 #include "app/app.h"
 #include "graphics/redraw.h"
-#include "platform/blit_parts.h"
 #include "platform/message_box.h"
 
 plat::Display* directDraw = nullptr;
@@ -65,6 +64,7 @@ void LoadPictures() {
 }
 
 void SetupColorKeys() {
+    ForgetBackBuffer();
     if (spriteSheet) SetSourceColorKey(spriteSheet);
     if (titleSurface) SetSourceColorKey(titleSurface);
 }
@@ -106,6 +106,7 @@ void SetSourceColorKey(plat::Surface* surface) { plat::SetSourceKey(surface, Sur
 plat::Clipper* AttachClipList(plat::Surface* surface, const ScreenRect* rects, int32_t count) {
     plat::Rect list[8];
     if (count < 0 || count > 8) return nullptr;
+    ForgetBackBuffer();  // blits may now reach other pixels
     plat::Clipper* clipper = plat::CreateClipper(directDraw);
     if (!clipper) return nullptr;
     for (int32_t i = 0; i < count; ++i) list[i] = ToRect(rects[i]);
@@ -123,58 +124,43 @@ void SetBlitSource(const FrameRect& frame) {
     blitSource.bottom = frame.bottom;
 }
 
-// The blits record what they cover first: a blit that draws less than its
-// rectangle leaves the background there, which a restore puts back unchanged.
 void BlitSprite() {
     if (!backBuffer || !spriteSheet) return;
-    const int32_t left = blitDest.left, top = blitDest.top, right = blitDest.right, bottom = blitDest.bottom;
-    const int32_t fromLeft = blitSource.left, fromTop = blitSource.top;
-    const int64_t w = int64_t{blitSource.right} - fromLeft, h = int64_t{blitSource.bottom} - fromTop;
-    NoteDrawnRect(left, top, right, bottom);
-    if (int64_t{right} - left == w && int64_t{bottom} - top == h &&
-        plat::BlitInside(backBuffer, left, top, spriteSheet, fromLeft, fromTop, static_cast<int32_t>(w),
-                         static_cast<int32_t>(h), plat::kBlitKeySource))
-        return;
-    const plat::Rect d = ToRect(blitDest), s = ToRect(blitSource);
-    plat::Blit(backBuffer, &d, spriteSheet, &s, plat::kBlitKeySource);
+    // Field by field: callers have just stored them one at a time, and one
+    // wide read of them would wait for the stores.
+    DrawKeyedPicture(DrawnPicture{spriteSheet, blitDest.left, blitDest.top, blitDest.right, blitDest.bottom,
+                                  blitSource.left, blitSource.top, blitSource.right, blitSource.bottom});
 }
 
 // The background copy: where the back buffer still holds last frame's picture
 // over this same background, only what was drawn over it goes back.
 void DrawBackground() {
-    if (!backBuffer || !backgroundSurface) return;
-    if (RestoreBackground(backgroundSurface, 0)) return;
-    const bool copied = plat::Blit(backBuffer, nullptr, backgroundSurface, nullptr, plat::kBlitPlain);
-    BackgroundLaid(copied && plat::BlitsReachWhole(backBuffer), backgroundSurface, 0);
+    if (backBuffer && backgroundSurface) LayBackground(backgroundSurface, 0);
 }
 
 void FillBackBuffer() {
-    if (!backBuffer) return;
-    if (RestoreBackground(nullptr, titleFillColor)) return;
-    BackgroundLaid(plat::FillSurface(backBuffer, titleFillColor), nullptr, titleFillColor);
+    if (backBuffer) LayBackground(nullptr, titleFillColor);
 }
 
 void DrawTitlePicture() {
-    if (!backBuffer || !titleSurface) return;
-    const plat::Rect s{1, 1, 321, 241}, d{160, 0, 480, 240};
-    NoteDrawnRect(d.left, d.top, d.right, d.bottom);
-    if (plat::BlitInside(backBuffer, d.left, d.top, titleSurface, s.left, s.top, 320, 240, plat::kBlitKeySource))
-        return;
-    plat::Blit(backBuffer, &d, titleSurface, &s, plat::kBlitKeySource);
+    if (backBuffer && titleSurface) DrawKeyedPicture(DrawnPicture{titleSurface, 160, 0, 480, 240, 1, 1, 321, 241});
 }
 
 void PresentFrame() {
+    SettleBackBuffer();
     if (primarySurface) plat::Flip(primarySurface);
 }
 
 bool LockBackBuffer(uint16_t** pixels, int32_t* pitchBytes) {
     if (!backBuffer) return false;
+    SettleBeforeWrites();
     ForgetBackBuffer();  // nothing tells what will be written
     return plat::LockSurface(backBuffer, pixels, pitchBytes, nullptr);
 }
 
 bool LockBackBufferToPlot(uint16_t** pixels, int32_t* pitchBytes) {
     if (!backBuffer) return false;
+    SettleBeforeWrites();
     return plat::LockSurface(backBuffer, pixels, pitchBytes, nullptr);
 }
 

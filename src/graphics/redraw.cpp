@@ -9,13 +9,20 @@
 RedrawRecord redrawRecord;
 int32_t redrawWhole = 0;
 
+namespace {
+
+// Whether the record speaks of this back buffer over this background.
+bool SameBackground(const RedrawRecord& r, plat::Surface* picture, uint32_t color) {
+    return !redrawWhole && r.known && backBuffer && r.buffer == backBuffer && r.picture == picture &&
+           (picture || r.color == color);
+}
+
+// Puts the background back under the parts drawn since it was laid; false
+// when that cannot be trusted or the parts cover more than half the screen
+// (cut into pieces, they then cost more than one whole copy).
 bool RestoreBackground(plat::Surface* picture, uint32_t color) {
     RedrawRecord& r = redrawRecord;
-    if (redrawWhole || !r.known || !backBuffer || r.buffer != backBuffer || r.picture != picture ||
-        (!picture && r.color != color))
-        return false;
-    // Past half the screen, rows cut into pieces cost more than one whole copy.
-    if (r.area * 2 > static_cast<int64_t>(r.width) * r.height) return false;
+    if (!SameBackground(r, picture, color) || r.area * 2 > static_cast<int64_t>(r.width) * r.height) return false;
     const bool restored =
         picture ? plat::CopyRectsInPlace(backBuffer, picture, r.rects, r.rectCount) &&
                       plat::CopyPixelsInPlace(backBuffer, picture, r.pixels, r.pixelCount)
@@ -28,17 +35,97 @@ bool RestoreBackground(plat::Surface* picture, uint32_t color) {
     return true;
 }
 
-void BackgroundLaid(bool laid, plat::Surface* picture, uint32_t color) {
+void LayNow(plat::Surface* picture, uint32_t color) {
     RedrawRecord& r = redrawRecord;
-    r.known = laid && backBuffer ? 1 : 0;
-    r.buffer = backBuffer;
-    r.picture = picture;
-    r.color = color;
-    r.width = plat::SurfaceWidth(backBuffer);
-    r.height = plat::SurfaceHeight(backBuffer);
-    r.rectCount = r.pixelCount = 0;
-    r.area = 0;
-    ++r.wholeCopies;
+    if (!RestoreBackground(picture, color)) {
+        const bool laid = picture ? plat::Blit(backBuffer, nullptr, picture, nullptr, plat::kBlitPlain) &&
+                                        plat::BlitsReachWhole(backBuffer)
+                                  : plat::FillSurface(backBuffer, color);
+        r.known = laid ? 1 : 0;
+        r.buffer = backBuffer;
+        r.picture = picture;
+        r.color = color;
+        r.width = plat::SurfaceWidth(backBuffer);
+        r.height = plat::SurfaceHeight(backBuffer);
+        r.rectCount = r.pixelCount = 0;
+        r.area = 0;
+        ++r.wholeCopies;
+    }
+    r.picturesKnown = r.known;
+    r.pictureCount = 0;
+}
+
+// The blits record what they cover first: a blit that draws less than its
+// rectangle leaves the background there, which a restore puts back unchanged.
+void DrawNow(const DrawnPicture& d) {
+    RedrawRecord& r = redrawRecord;
+    if (r.picturesKnown) {
+        if (r.pictureCount < kRedrawPictures) r.pictures[r.pictureCount++] = d;
+        else r.picturesKnown = 0;
+    }
+    NoteDrawnRect(d.left, d.top, d.right, d.bottom);
+    const int64_t w = int64_t{d.fromRight} - d.fromLeft, h = int64_t{d.fromBottom} - d.fromTop;
+    if (int64_t{d.right} - d.left == w && int64_t{d.bottom} - d.top == h &&
+        plat::BlitInside(backBuffer, d.left, d.top, d.picture, d.fromLeft, d.fromTop, static_cast<int32_t>(w),
+                         static_cast<int32_t>(h), plat::kBlitKeySource))
+        return;
+    const plat::Rect to{d.left, d.top, d.right, d.bottom}, from{d.fromLeft, d.fromTop, d.fromRight, d.fromBottom};
+    plat::Blit(backBuffer, &to, d.picture, &from, plat::kBlitKeySource);
+}
+
+bool Same(const DrawnPicture& a, const DrawnPicture& b) {
+    return a.picture == b.picture && a.left == b.left && a.top == b.top && a.right == b.right &&
+           a.bottom == b.bottom && a.fromLeft == b.fromLeft && a.fromTop == b.fromTop &&
+           a.fromRight == b.fromRight && a.fromBottom == b.fromBottom;
+}
+
+// Lays the background that was due and draws again the pictures that matched.
+void CatchUp() {
+    RedrawRecord& r = redrawRecord;
+    r.pending = 0;
+    LayNow(r.picture, r.color);
+    for (int32_t i = 0; i < r.matched; ++i) DrawNow(DrawnPicture(r.pictures[i]));
+}
+
+}  // namespace
+
+void LayBackground(plat::Surface* picture, uint32_t color) {
+    RedrawRecord& r = redrawRecord;
+    if (r.pending) {
+        if (r.matched < r.lastCount) CatchUp();
+        else {
+            r.pending = 0;  // the last frame's picture was this frame's too
+            ++r.repeats;
+        }
+    }
+    if (r.picturesKnown && SameBackground(r, picture, color)) {
+        r.pending = 1;
+        r.lastCount = r.pictureCount;
+        r.matched = 0;
+        return;
+    }
+    LayNow(picture, color);
+}
+
+void DrawKeyedPicture(const DrawnPicture& drawn) {
+    RedrawRecord& r = redrawRecord;
+    if (r.pending) {
+        if (r.matched < r.lastCount && Same(r.pictures[r.matched], drawn)) {
+            ++r.matched;
+            return;
+        }
+        CatchUp();
+    }
+    DrawNow(drawn);
+}
+
+void SettleBackBuffer() {
+    if (redrawRecord.pending && redrawRecord.matched < redrawRecord.lastCount) CatchUp();
+}
+
+void SettleBeforeWrites() {
+    if (redrawRecord.pending) CatchUp();
+    redrawRecord.picturesKnown = 0;
 }
 
 void NoteDrawnRect(int32_t left, int32_t top, int32_t right, int32_t bottom) {
@@ -60,6 +147,7 @@ void NoteDrawnRect(int32_t left, int32_t top, int32_t right, int32_t bottom) {
     }
     if (r.rectCount == kRedrawRects) {
         r.known = 0;
+        r.picturesKnown = 0;
         return;
     }
     r.rects[r.rectCount++] = c;
@@ -77,9 +165,13 @@ void NotePlottedPixel(int32_t x, int32_t y) {
     ++r.area;
 }
 
-void ForgetBackBuffer() { redrawRecord.known = 0; }
+void ForgetBackBuffer() {
+    RedrawRecord& r = redrawRecord;
+    r.known = r.picturesKnown = r.pending = 0;
+}
 
 bool ReadBackBuffer(uint16_t* out, int32_t count) {
+    SettleBackBuffer();
     uint16_t* pixels = nullptr;
     int32_t pitch = 0;
     if (!backBuffer || count < 0 || !plat::LockSurface(backBuffer, &pixels, &pitch, nullptr)) return false;
