@@ -236,6 +236,7 @@ TEST_F(RedrawTest, RandomBusyFramesComeOutAsAfterAWholeCopy) {
             f = last;
             if (percent(30)) f.blits = std::uniform_int_distribution<int32_t>(0, 40)(plan);
             if (percent(30)) f.particles = false;
+            f.foreignLock = percent(20);
         }
         last = f;
         if (!DrawBothWays(f, frame)) break;
