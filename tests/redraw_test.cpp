@@ -187,7 +187,18 @@ protected:
         plat::Surface* mainBackground = backgroundSurface;
         redrawWhole = 0;
         DrawFrame(f, mainBackground, other);
-        EXPECT_TRUE(ReadBackBuffer(restored.data(), kPixels));
+        if (number % 2) {
+            EXPECT_TRUE(ReadBackBuffer(restored.data(), kPixels));
+        } else {
+            // As a screenshot sees it: after the frame is presented, straight
+            // from the surface.
+            PresentFrame();
+            uint16_t* pixels = nullptr;
+            int32_t pitch = 0;
+            EXPECT_TRUE(plat::LockSurface(backBuffer, &pixels, &pitch, nullptr));
+            std::copy(pixels, pixels + kPixels, restored.begin());
+            plat::UnlockSurface(backBuffer);
+        }
 
         // The same frame on the second back buffer, from a whole copy; the
         // game's back buffer and its record are left as the frame left them.
@@ -237,6 +248,7 @@ TEST_F(RedrawTest, RandomBusyFramesComeOutAsAfterAWholeCopy) {
             if (percent(30)) f.blits = std::uniform_int_distribution<int32_t>(0, 40)(plan);
             if (percent(30)) f.particles = false;
             f.foreignLock = percent(20);
+            if (percent(15)) f.drawNothing = true;
         }
         last = f;
         if (!DrawBothWays(f, frame)) break;
