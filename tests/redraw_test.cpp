@@ -101,7 +101,13 @@ void RandomBlits(std::mt19937& rng, int32_t count) {
         const int32_t sx = std::uniform_int_distribution<int32_t>(0, 640 - w)(rng);
         const int32_t sy = std::uniform_int_distribution<int32_t>(0, 480 - h)(rng);
         blitSource = ScreenRect{sx, sy, sx + w, sy + h};
-        const int32_t x = Around(rng, 0, 640), y = Around(rng, 0, 480);
+        int32_t x = Around(rng, 0, 640), y = Around(rng, 0, 480);
+        if (i > 0 && std::uniform_int_distribution<int>(0, 2)(rng) == 0) {
+            // On the row of the one before, touching or over it, as glyphs are,
+            // of its height or not.
+            y = blitDest.top;
+            x = blitDest.right - std::uniform_int_distribution<int32_t>(0, 8)(rng);
+        }
         const bool scaled = std::uniform_int_distribution<int>(0, 3)(rng) == 0;
         blitDest = ScreenRect{x, y, x + (scaled ? w * 2 : w), y + (scaled ? h / 2 + 1 : h)};
         BlitSprite();
