@@ -24,6 +24,7 @@
 #include "game/states.h"
 #include "graphics/display.h"
 #include "graphics/font.h"
+#include "graphics/redraw.h"
 #include "input/mouse.h"
 #include "platform/display.h"
 #include "session/session.h"
@@ -57,7 +58,8 @@ const std::vector<SavedGlobal> globalsAtLoad = {
     // the display
     Keep(directDraw), Keep(primarySurface), Keep(backBuffer), Keep(backgroundSurface),
     Keep(spriteSheet), Keep(titleSurface), Keep(screenClipper), Keep(titleFillColor),
-    Keep(isRgb555), Keep(blitDest), Keep(blitSource), Keep(textBuffer),
+    Keep(isRgb555), Keep(blitDest), Keep(blitSource), Keep(textBuffer), Keep(redrawRecord),
+    Keep(redrawWhole),
     // the mouse
     Keep(mouseDevice), Keep(mouseState), Keep(crosshairX), Keep(crosshairY), Keep(aimX),
     Keep(aimY),

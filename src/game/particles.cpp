@@ -82,7 +82,7 @@ void DrawParticles() {
     uint16_t* pixels = nullptr;
     int32_t pitchBytes = 0;
     // Without the lock the band test still runs, so particles leave on time.
-    bool locked = LockBackBuffer(&pixels, &pitchBytes);
+    bool locked = LockBackBufferToPlot(&pixels, &pitchBytes);
     int32_t pixelsPerRow = pitchBytes / 2;
     const uint16_t* colors = kParticleColors[isRgb555 == 1 ? 1 : 0];
 
@@ -96,6 +96,7 @@ void DrawParticles() {
         if (!locked || px < 0 || px >= kScreenWidth || py < 0 || py >= kScreenHeight) continue;
         if (p.colorIndex < 0 || p.colorIndex > 3) continue;
         pixels[py * pixelsPerRow + px] = colors[p.colorIndex];
+        NotePlottedPixel(px, py);
     }
 
     if (locked) UnlockBackBuffer();

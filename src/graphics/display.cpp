@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "core/fatal_error.h"
+#include "graphics/redraw.h"
 #include "platform/message_box.h"
 #include "session/devices.h"
 
@@ -28,6 +29,7 @@ plat::Rect ToRect(const ScreenRect& r) { return plat::Rect{r.left, r.top, r.righ
 // Each step that needs an object that could not be made is skipped, so only
 // the failures that really happened are reported.
 void SetupDisplay(plat::Window* window) {
+    ForgetBackBuffer();
     directDraw = session::CreateDisplayDevice(window);
     if (!directDraw) {
         ReportFatalError("Create DirectDraw Object Failed!");
@@ -45,6 +47,7 @@ void SetupDisplay(plat::Window* window) {
 }
 
 void LoadPictures() {
+    ForgetBackBuffer();  // a new picture may sit where the old one was
     backgroundSurface = LoadBitmapSurface("gfx/gfx002.dat", 640, 480);
     spriteSheet = LoadBitmapSurface("gfx/gfx001.dat", 640, 480);
     titleSurface = LoadBitmapSurface("gfx/gfx000.dat", 322, 242);
@@ -62,6 +65,7 @@ void LoadPictures() {
 }
 
 void SetupColorKeys() {
+    ForgetBackBuffer();
     if (spriteSheet) SetSourceColorKey(spriteSheet);
     if (titleSurface) SetSourceColorKey(titleSurface);
 }
@@ -103,6 +107,7 @@ void SetSourceColorKey(plat::Surface* surface) { plat::SetSourceKey(surface, Sur
 plat::Clipper* AttachClipList(plat::Surface* surface, const ScreenRect* rects, int32_t count) {
     plat::Rect list[8];
     if (count < 0 || count > 8) return nullptr;
+    ForgetBackBuffer();  // blits may now reach other pixels
     plat::Clipper* clipper = session::CreateClipper(directDraw);
     if (!clipper) return nullptr;
     for (int32_t i = 0; i < count; ++i) list[i] = ToRect(rects[i]);
@@ -122,31 +127,41 @@ void SetBlitSource(const FrameRect& frame) {
 
 void BlitSprite() {
     if (!backBuffer || !spriteSheet) return;
-    const plat::Rect d = ToRect(blitDest), s = ToRect(blitSource);
-    plat::Blit(backBuffer, &d, spriteSheet, &s, plat::kBlitKeySource);
+    // Field by field: callers have just stored them one at a time, and one
+    // wide read of them would wait for the stores.
+    DrawKeyedPicture(DrawnPicture{spriteSheet, blitDest.left, blitDest.top, blitDest.right, blitDest.bottom,
+                                  blitSource.left, blitSource.top, blitSource.right, blitSource.bottom});
 }
 
+// The background copy: where the back buffer still holds last frame's picture
+// over this same background, only what was drawn over it goes back.
 void DrawBackground() {
-    if (!backBuffer || !backgroundSurface) return;
-    plat::Blit(backBuffer, nullptr, backgroundSurface, nullptr, plat::kBlitPlain);
+    if (backBuffer && backgroundSurface) LayBackground(backgroundSurface, 0);
 }
 
 void FillBackBuffer() {
-    if (backBuffer) plat::FillSurface(backBuffer, titleFillColor);
+    if (backBuffer) LayBackground(nullptr, titleFillColor);
 }
 
 void DrawTitlePicture() {
-    if (!backBuffer || !titleSurface) return;
-    const plat::Rect s{1, 1, 321, 241}, d{160, 0, 480, 240};
-    plat::Blit(backBuffer, &d, titleSurface, &s, plat::kBlitKeySource);
+    if (backBuffer && titleSurface) DrawKeyedPicture(DrawnPicture{titleSurface, 160, 0, 480, 240, 1, 1, 321, 241});
 }
 
 void PresentFrame() {
+    SettleBackBuffer();
     if (primarySurface) plat::Flip(primarySurface);
 }
 
 bool LockBackBuffer(uint16_t** pixels, int32_t* pitchBytes) {
     if (!backBuffer) return false;
+    SettleBeforeWrites();
+    ForgetBackBuffer();  // nothing tells what will be written
+    return plat::LockSurface(backBuffer, pixels, pitchBytes, nullptr);
+}
+
+bool LockBackBufferToPlot(uint16_t** pixels, int32_t* pitchBytes) {
+    if (!backBuffer) return false;
+    SettleBeforeWrites();
     return plat::LockSurface(backBuffer, pixels, pitchBytes, nullptr);
 }
 
@@ -155,6 +170,7 @@ void UnlockBackBuffer() {
 }
 
 void ReleaseDisplay() {
+    ForgetBackBuffer();
     plat::Surface** surfaces[] = {&spriteSheet, &titleSurface, &backgroundSurface, &primarySurface};
     for (plat::Surface** s : surfaces) {
         if (*s) plat::ReleaseSurface(*s);

@@ -59,5 +59,10 @@ void DrawTitlePicture();
 void PresentFrame();
 // The back buffer's pixels for direct writes; false when it can't be locked.
 bool LockBackBuffer(uint16_t** pixels, int32_t* pitchBytes);
+// The same for single pixels, each announced with NotePlottedPixel as it is
+// written, so that the next background can still put back only what was drawn
+// (graphics/redraw.h).
+bool LockBackBufferToPlot(uint16_t** pixels, int32_t* pitchBytes);
+void NotePlottedPixel(int32_t x, int32_t y);
 void UnlockBackBuffer();
 void ReleaseDisplay();

@@ -1,8 +1,10 @@
-// Keyed and plain blits, clipped and scaled, and the colour fill; their inner
-// loops are in blit_rows.cpp.
+// Keyed and plain blits, clipped and scaled, the unclipped ones, the colour
+// fill and the copies and fills of parts; their inner loops are in
+// blit_rows.cpp.
 #include <algorithm>
 #include <cstring>
 
+#include "platform/blit_parts.h"
 #include "platform/blit_rows.h"
 #include "platform/display_objects.h"
 
@@ -69,7 +71,123 @@ void CopyPart(Surface* dst, const Rect& d, Surface* src, const Rect& s, const Re
     }
 }
 
+// A row of a part put back: most are a sprite's 32 pixels or fewer, for which
+// the library's memcpy call costs more than the copy. Steps that overlap at
+// the row's end copy some pixels twice, the same each time.
+inline void CopyRow(uint16_t* to, const uint16_t* from, size_t count) {
+    auto* d = reinterpret_cast<unsigned char*>(to);
+    const auto* s = reinterpret_cast<const unsigned char*>(from);
+    const size_t n = count * 2;
+    if (n >= 32) {
+        size_t i = 0;
+        for (; i + 32 <= n; i += 32) std::memcpy(d + i, s + i, 32);
+        if (i < n) std::memcpy(d + n - 32, s + n - 32, 32);
+    } else if (n >= 16) {
+        std::memcpy(d, s, 16);
+        std::memcpy(d + n - 16, s + n - 16, 16);
+    } else if (n >= 8) {
+        std::memcpy(d, s, 8);
+        std::memcpy(d + n - 8, s + n - 8, 8);
+    } else if (n >= 4) {
+        std::memcpy(d, s, 4);
+        std::memcpy(d + n - 4, s + n - 4, 4);
+    } else if (n == 2) {
+        std::memcpy(d, s, 2);
+    }
+}
+
+bool Usable(const Surface* s) { return s && !s->locked; }
+
+bool OnSurface(const Rect& r, const Surface* s) {
+    return r.left >= 0 && r.top >= 0 && r.left < r.right && r.top < r.bottom && r.right <= s->width &&
+           r.bottom <= s->height;
+}
+
+bool AllOnSurface(const Rect* rects, int32_t count, const Surface* s) {
+    if (count < 0 || (count > 0 && !rects)) return false;
+    for (int32_t i = 0; i < count; ++i)
+        if (!OnSurface(rects[i], s)) return false;
+    return true;
+}
+
+bool AllIndicesOn(const uint32_t* indices, int32_t count, const Surface* s) {
+    if (count < 0 || (count > 0 && !indices)) return false;
+    for (int32_t i = 0; i < count; ++i)
+        if (indices[i] >= s->pixels.size()) return false;
+    return true;
+}
+
 }  // namespace
+
+bool BlitInside(Surface* dst, int32_t x, int32_t y, Surface* src, int32_t sx, int32_t sy, int32_t w, int32_t h,
+                uint32_t flags) {
+    if (!Usable(dst) || !Usable(src) || w <= 0 || h <= 0 || sx < 0 || sy < 0 || sx > src->width - w ||
+        sy > src->height - h)
+        return false;
+    const Rect s{sx, sy, sx + w, sy + h};
+    if (x < 0 || y < 0 || x > dst->width - w || y > dst->height - h) return false;
+    if (dst->clipper) {
+        // One clip rectangle holding the destination cuts nothing; any other
+        // list is left to Blit.
+        if (dst->clipper->rects.size() != 1) return false;
+        const Rect& c = dst->clipper->rects[0];
+        if (x < c.left || y < c.top || x + w > c.right || y + h > c.bottom) return false;
+    }
+    const Rect d{x, y, x + w, y + h};
+    CopyPart(dst, d, src, s, d, (flags & kBlitKeySource) && src->hasKey);
+    return true;
+}
+
+bool BlitsReachWhole(const Surface* dst) {
+    if (!dst) return false;
+    if (!dst->clipper) return true;
+    for (const Rect& c : dst->clipper->rects)
+        if (c.left <= 0 && c.top <= 0 && c.right >= dst->width && c.bottom >= dst->height) return true;
+    return false;
+}
+
+bool CopyRectsInPlace(Surface* dst, const Surface* src, const Rect* rects, int32_t count) {
+    if (!Usable(dst) || !Usable(src) || dst == src || dst->width != src->width || dst->height != src->height ||
+        !AllOnSurface(rects, count, dst))
+        return false;
+    const int64_t stride = dst->width;
+    for (int32_t i = 0; i < count; ++i) {
+        const Rect& r = rects[i];
+        const size_t width = static_cast<size_t>(r.right - r.left);
+        for (int64_t y = r.top, at = y * stride + r.left; y < r.bottom; ++y, at += stride)
+            CopyRow(dst->pixels.data() + at, src->pixels.data() + at, width);
+    }
+    return true;
+}
+
+bool FillRects(Surface* dst, const Rect* rects, int32_t count, uint32_t color) {
+    if (!Usable(dst) || !AllOnSurface(rects, count, dst)) return false;
+    const PixelPath path = CurrentPixelPath();
+    const uint16_t value = static_cast<uint16_t>(color & 0xFFFF);
+    const int64_t stride = dst->width;
+    for (int32_t i = 0; i < count; ++i) {
+        const Rect& r = rects[i];
+        const size_t n = static_cast<size_t>(r.right - r.left);
+        for (int64_t y = r.top, at = y * stride + r.left; y < r.bottom; ++y, at += stride)
+            FillPixels(path, dst->pixels.data() + at, n, value);
+    }
+    return true;
+}
+
+bool CopyPixelsInPlace(Surface* dst, const Surface* src, const uint32_t* indices, int32_t count) {
+    if (!Usable(dst) || !Usable(src) || dst->width != src->width || dst->height != src->height ||
+        !AllIndicesOn(indices, count, dst))
+        return false;
+    for (int32_t i = 0; i < count; ++i) dst->pixels[indices[i]] = src->pixels[indices[i]];
+    return true;
+}
+
+bool FillPixelsAt(Surface* dst, const uint32_t* indices, int32_t count, uint32_t color) {
+    if (!Usable(dst) || !AllIndicesOn(indices, count, dst)) return false;
+    const uint16_t value = static_cast<uint16_t>(color & 0xFFFF);
+    for (int32_t i = 0; i < count; ++i) dst->pixels[indices[i]] = value;
+    return true;
+}
 
 bool Blit(Surface* dst, const Rect* dstRect, Surface* src, const Rect* srcRect, uint32_t flags) {
     if (!dst || !src || dst->locked || src->locked) return false;

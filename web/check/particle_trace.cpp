@@ -19,6 +19,8 @@ bool LockBackBuffer(uint16_t** pixels, int32_t* pitchBytes) {
     *pitchBytes = 640 * 2;
     return true;
 }
+bool LockBackBufferToPlot(uint16_t** pixels, int32_t* pitchBytes) { return LockBackBuffer(pixels, pitchBytes); }
+void NotePlottedPixel(int32_t, int32_t) {}
 void UnlockBackBuffer() {}
 
 namespace {
