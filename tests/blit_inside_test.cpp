@@ -7,7 +7,7 @@
 #include <random>
 #include <vector>
 
-#include "game1_fixture.h"
+#include "in_process_game.h"
 #include "platform/blit_parts.h"
 #include "platform/display.h"
 

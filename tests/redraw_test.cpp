@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "game/hud.h"
-#include "game1_fixture.h"
+#include "in_process_game.h"
 #include "graphics/font.h"
 #include "graphics/redraw.h"
 #include "platform/display.h"
