@@ -97,8 +97,11 @@ GameRun RunGame(const std::string& script, const GameRunOptions& options) {
     for (;;) {
         const long peak = StatusKb(pid, "VmPeak:"), resident = StatusKb(pid, "VmRSS:");
         const long residentPeak = StatusKb(pid, "VmHWM:");
+        // The latest peaks, not the largest: until it execs, the child is a
+        // copy of this test program, whose peaks are large in a whole-suite
+        // run; the exec starts them afresh, and from then on they only grow.
         if (peak > 0) run.peakVirtualKb = peak;
-        if (residentPeak > run.peakResidentKb) run.peakResidentKb = residentPeak;
+        if (residentPeak > 0) run.peakResidentKb = residentPeak;
         if (resident > 0) run.residentKb.push_back(resident);
         if (wait4(pid, &status, WNOHANG, &usage) == pid) break;
         if (std::chrono::steady_clock::now() > deadline) {
