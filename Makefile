@@ -111,8 +111,8 @@ web: web-deps web/node_modules/.package-lock.json
 # compare with the browser build's results.
 PARTICLE_TRACE = $(WEB_BUILD)/native/particle-trace
 PARTICLE_TRACE_SOURCES = web/check/particle_trace.cpp web/check/particle_trace_main.cpp \
-  src/game/particles.cpp src/game/random.cpp
-$(PARTICLE_TRACE): $(PARTICLE_TRACE_SOURCES) src/game/particles.h src/game/random.h web/check/particle_trace.h
+  src/game/particles.cpp src/core/random.cpp
+$(PARTICLE_TRACE): $(PARTICLE_TRACE_SOURCES) src/game/particles.h src/core/random.h web/check/particle_trace.h
 	@mkdir -p $(dir $@)
 	$(CXX) -std=c++17 -O2 -g -DNDEBUG -Wall -Wextra -Isrc $(PARTICLE_TRACE_SOURCES) -o $@
 

@@ -3,9 +3,14 @@
 // loop, one pass a frame; a headless run takes as many passes a frame as fit
 // in a few milliseconds, so that whole scripted games finish quickly. The
 // end is told to the page, which offers to start the program afresh.
+#include <emscripten.h>
+
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 
 #include "app/application.h"
+#include "app/dump.h"
 #include "app/launch.h"
 #include "platform/clock.h"
 #include "platform/display.h"
@@ -53,6 +58,20 @@ void Pass(void*) {
 }
 
 }  // namespace
+
+// The game's state as one dump line, for the page's tests; the text lasts
+// until the next call.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* web_game_state() {
+    static char* text = nullptr;
+    static size_t size = 0;
+    std::free(text);
+    text = nullptr;
+    FILE* out = open_memstream(&text, &size);
+    if (!out) return "{}";
+    WriteDump(out, 0);
+    std::fclose(out);
+    return text ? text : "{}";
+}
 
 int main(int argc, char** argv) {
     session::LaunchOptions options;

@@ -50,8 +50,9 @@ async function startBrowser(folder) {
   return { browser, origin, requests, close };
 }
 
-// A page of its own (its own storage too), watched from the start.
-async function openPage(session, query = '') {
+// A page of its own (its own storage too), watched from the start. The
+// machine check's page (the default) is waited for until it runs.
+async function openPage(session, query = '?check') {
   const context = await session.browser.createBrowserContext();
   const page = await context.newPage();
   const problems = [];
@@ -61,7 +62,7 @@ async function openPage(session, query = '') {
   page.on('response', (r) => { if (r.status() >= 400) problems.push('HTTP ' + r.status() + ': ' + r.url()); });
   await page.setViewport({ width: 1024, height: 768 });
   await page.goto(session.origin + '/' + query, { waitUntil: 'load', timeout: 20000 });
-  await waitForProgram(page, 1);
+  if (query.startsWith('?check')) await waitForProgram(page, 1);
   return { page, problems, close: () => context.close() };
 }
 

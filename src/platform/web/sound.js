@@ -55,9 +55,12 @@ LopstrikeWeb.createSounds = function (audio) {
     return buffer;
   }
 
+  let starts = 0;  // plays asked for, heard or not, as the game counts its sound starts
+
   function play(id) {
     const slot = slots.get(id);
     if (!slot) return false;
+    ++starts;
     stop(id);
     const context = audio.running();
     if (!context || slot.samples.length === 0) return true;
@@ -98,8 +101,9 @@ LopstrikeWeb.createSounds = function (audio) {
   }
 
   function reset() {
+    starts = 0;
     for (const id of Array.from(slots.keys())) release(id);
   }
 
-  return { create, release, setRate, setVolume, play, stop, status, reset };
+  return { create, release, setRate, setVolume, play, stop, status, reset, starts: () => starts };
 };
