@@ -116,10 +116,12 @@ $(PARTICLE_TRACE): $(PARTICLE_TRACE_SOURCES) src/game/particles.h src/core/rando
 	@mkdir -p $(dir $@)
 	$(CXX) -std=c++17 -O2 -g -DNDEBUG -Wall -Wextra -Isrc $(PARTICLE_TRACE_SOURCES) -o $@
 
-# The browser build in Debian's headless chromium.
+# The browser build in Debian's headless chromium: the machine, then the game
+# beside the desktop build's (the same dumps, screenshots and pictures).
 web-test: web $(PARTICLE_TRACE)
+	cmake --build $(BUILD) -j$(JOBS) --target lopstrike
 	LOPSTRIKE_WEB_BUILD=$(abspath $(WEB_BUILD)) LOPSTRIKE_PARTICLE_TRACE=$(abspath $(PARTICLE_TRACE)) \
-	  node --test web/test/web.test.js
+	  LOPSTRIKE_NATIVE_BUILD=$(abspath $(BUILD)) node --test web/test/web.test.js web/test/game.test.js
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(WEB_BUILD)
