@@ -267,7 +267,7 @@ TEST_F(GameStatesTest, TheHudLiesOverTheCrosshair) {
     int covered = 0;  // icon pixels the crosshair would hide if it came last
     for (int32_t y = 0; y < 32; ++y)
         for (int32_t x = 0; x < 32; ++x) {
-            const uint16_t want = icon[y * 32 + x], over = cross[y * 32 + x];
+            const uint16_t want = icon[size_t(y * 32 + x)], over = cross[size_t(y * 32 + x)];
             if (want == key) continue;
             if (over != key && over != want) ++covered;
             EXPECT_EQ(PixelAt(x, y), want) << "at " << x << ", " << y;
