@@ -3,11 +3,12 @@
 // afresh, as launching it again would.
 //
 // The query chooses what runs: nothing, the game as a player starts it;
-// `check`, the machine check in its place; `script=URL`, the game headless on
-// that script (the same format as the desktop's --headless --script), its
-// dump written to /dump.jsonl in the program's file system; `replay=URL`, the
-// script played back on the canvas at its recorded pace; `autoplay`, the
-// built-in player; `wait`, nothing until the caller runs lopstrikePage.run.
+// `check`, the machine check in its place; `bench`, the benchmark's busy
+// frame; `script=URL`, the game headless on that script (the same format as
+// the desktop's --headless --script), its dump written to /dump.jsonl in the
+// program's file system; `replay=URL`, the script played back on the canvas
+// at its recorded pace; `autoplay`, the built-in player; `wait`, nothing
+// until the caller runs lopstrikePage.run.
 (function () {
   'use strict';
   const canvas = document.getElementById('screen');
@@ -19,12 +20,12 @@
     failed: 'The game could not be started in this browser.',
   };
   const query = new URLSearchParams(location.search);
-  const check = query.has('check');
   const programs = {
     game: { script: 'lopstrike.js', factory: 'createLopstrike' },
     check: { script: 'machine-check.js', factory: 'createMachineCheck' },
+    bench: { script: 'frame-bench.js', factory: 'createFrameBench' },
   };
-  const chosen = check ? programs.check : programs.game;
+  const chosen = query.has('check') ? programs.check : query.has('bench') ? programs.bench : programs.game;
   let ended = false;
 
   function say(what) { status.textContent = texts[what]; }
