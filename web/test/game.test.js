@@ -144,8 +144,8 @@ describe('the game in the browser', () => {
   before(async () => { session = await startBrowser(buildFolder); });
   after(async () => { if (session) await session.close(); });
 
-  async function onPage(query, body) {
-    const opened = await openPage(session, query);
+  async function onPage(query, body, extra) {
+    const opened = await openPage(session, query, extra);
     try {
       await body(opened.page);
       assert.deepEqual(opened.problems, []);
@@ -176,6 +176,17 @@ describe('the game in the browser', () => {
            assert.ok(browser.shots[shot].equals(native.shots[shot]), name + ' ' + shot);
        }));
   }
+
+  it('runs the script the page\'s query names headless, its dump in the page\'s file system', limit, () => {
+    const script = 'seed 3\nat 2 buttons L\nat 3 buttons -\nat 1 dump\nat 40 dump\nframes 60\n';
+    return onPage('?script=scripts/start.txt', async (page) => {
+      await page.waitForFunction(() => lopstrikePage.ended, { timeout: 30000, polling: 50 });
+      assert.equal(await page.evaluate(() => lopstrikePage.exitCode), 0);
+      const dump = (await pageOutputs(page)).dump;
+      assert.equal(dump, runNative(script).dump);
+      assert.equal(JSON.parse(dump.split('\n')[1]).progress.state, Playing);
+    }, { '/scripts/start.txt': script });
+  });
 
   // Played back on the canvas at its pace, through the page's own present.
   for (const [name, last] of [['autoplay', 1], ['by-hand', 421]]) {
