@@ -6,12 +6,15 @@
 // plays.
 var LopstrikeWeb = LopstrikeWeb || {};
 
-LopstrikeWeb.createSounds = function (audio) {
+// `master` scales every slot, as the desktop mixer's master volume does (1
+// when not given).
+LopstrikeWeb.createSounds = function (audio, master) {
   'use strict';
   const slots = new Map();
   const minBufferRate = 3000;     // what every browser's AudioBuffer accepts
   const maxBufferRate = 384000;
   const mixerSteps = 128;         // the desktop mixer's volume steps
+  if (master === undefined) master = 1;
 
   function create(id, bytes) {
     const samples = new Float32Array(bytes.length);
@@ -41,7 +44,7 @@ LopstrikeWeb.createSounds = function (audio) {
     const slot = slots.get(id);
     if (!slot || attenuation > 0) return false;
     slot.gain = Math.round(Math.pow(10, attenuation / 2000) * mixerSteps) / mixerSteps;
-    if (slot.voice) slot.voice.gain.gain.value = slot.gain;
+    if (slot.voice) slot.voice.gain.gain.value = slot.gain * master;
     return true;
   }
 
@@ -69,7 +72,7 @@ LopstrikeWeb.createSounds = function (audio) {
     source.buffer = buffer;
     source.playbackRate.value = slot.rate / buffer.sampleRate;
     const gain = context.createGain();
-    gain.gain.value = slot.gain;
+    gain.gain.value = slot.gain * master;
     source.connect(gain).connect(context.destination);
     const voice = { source, gain };
     source.onended = () => { if (slot.voice === voice) slot.voice = null; };
