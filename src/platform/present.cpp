@@ -164,6 +164,7 @@ bool SetPresentedSize(Display* display, int32_t width, int32_t height) {
     // Scaled to fit with its aspect kept: letterboxed, nearest pixel.
     return !display->renderer || SDL_RenderSetLogicalSize(display->renderer, width, height) == 0;
 }
+
 bool PresentsIntoWindowPixels(const Display* display) { return display && display->intoWindowPixels; }
 
 bool StartPresenting(Display* display) {

@@ -1,8 +1,9 @@
 // Presenting the back buffer on the window: only a frame that differs from
 // the last one presented, and again after an expose, a resize or a change of
 // mode. With a graphics card SDL's renderer scales it; without one the game
-// scales it itself, nearest pixel, straight into the window's own pixels.
-// Never included outside src/platform.
+// scales it itself, nearest pixel, straight into the window's own pixels;
+// in the browser it goes to the page's canvas. Never included outside
+// src/platform.
 #pragma once
 #include <cstdint>
 
