@@ -50,30 +50,38 @@ async function main() {
                 ' loads (' + first.map((t) => t.toFixed(0)).join(', ') + ')');
 
     const opened = await openPage(session, '?bench');
-    const rounds = await opened.page.evaluate(async () => {
+    const measured = await opened.page.evaluate(async () => {
       await lopstrikePage.started;
       const m = lopstrikePage.program;
       if (!m._bench_start()) return null;
-      const r = [];
-      for (let i = 0; i < 41; ++i) r.push(m._bench_busy_round());
-      return r;
+      const paths = {};
+      for (const [name, path] of [['plain', 0], ['128-bit', 1]]) {
+        const r = [];
+        for (let i = 0; i < 41; ++i) r.push(m._bench_busy_round(path));
+        paths[name] = r;
+      }
+      return paths;
     });
     await opened.close();
-    if (!rounds) throw new Error('the benchmark\'s game did not start');
-    const browserUs = median(rounds) / 1000;
-    let line = 'busy Playing frame, warm: browser ' + browserUs.toFixed(1) + ' us (' +
-               (Math.min(...rounds) / 1000).toFixed(1) + '-' + (Math.max(...rounds) / 1000).toFixed(1) + ')';
-    if (fs.existsSync(benchJson)) {
-      const figures = JSON.parse(fs.readFileSync(benchJson, 'utf8'));
-      for (const key of ['busy_frame_warm_us', 'busy_frame_plain_warm_us']) {
-        if (typeof figures[key] === 'number')
-          line += ', desktop ' + key + ' ' + figures[key].toFixed(1) + ' us (browser ' +
-                  (browserUs / figures[key]).toFixed(2) + 'x)';
+    if (!measured) throw new Error('the benchmark\'s game did not start');
+    const figures = fs.existsSync(benchJson) ? JSON.parse(fs.readFileSync(benchJson, 'utf8')) : null;
+    for (const [name, rounds] of Object.entries(measured)) {
+      if (rounds[0] < 0) {
+        console.log('busy Playing frame, ' + name + ' path: not in this build');
+        continue;
       }
-    } else {
-      line += '; no ' + benchJson + ' to compare with (make bench writes it)';
+      const us = median(rounds) / 1000;
+      let line = 'busy Playing frame, warm, ' + name + ' path: browser ' + us.toFixed(1) + ' us (' +
+                 (Math.min(...rounds) / 1000).toFixed(1) + '-' + (Math.max(...rounds) / 1000).toFixed(1) + ')';
+      if (figures) {
+        for (const key of ['busy_frame_warm_us', 'busy_frame_sse2_warm_us', 'busy_frame_plain_warm_us'])
+          if (typeof figures[key] === 'number')
+            line += ', desktop ' + key + ' ' + figures[key].toFixed(1) + ' (' + (us / figures[key]).toFixed(2) + 'x)';
+      } else {
+        line += '; no ' + benchJson + ' to compare with (make bench writes it)';
+      }
+      console.log(line);
     }
-    console.log(line);
   } finally {
     await session.close();
   }

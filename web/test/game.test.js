@@ -210,6 +210,16 @@ describe('the game in the browser', () => {
       assertSamePicture(await canvasPixels(page), bmpPixels(native.shots['shot-3000.bmp']), 'frame 3000');
     }));
 
+  it('draws the benchmark\'s busy frames on WebAssembly\'s 128-bit path pixel for pixel as on the plain one',
+     limit, () => onPage('?bench', async (page) => {
+       const result = await page.evaluate(async () => {
+         await lopstrikePage.started;
+         const m = lopstrikePage.program;
+         return { started: m._bench_start(), fastest: m._bench_fastest_path(), differ: m._bench_paths_differ() };
+       });
+       assert.deepEqual(result, { started: 1, fastest: 1, differ: 0 });
+     }));
+
   it('starts a game on a real click with the pointer locked and the audio running, counting each sound start',
      limit, () => onPage('', async (page) => {
        let s = await waitForGame(page, (x) => x.progress.state === Title, 'the title');
