@@ -18,7 +18,7 @@
 
 namespace {
 
-// A headless pass's share of each display frame, leaving the page its own time.
+// How much of each display frame a headless run takes, leaving the page its own time.
 constexpr uint64_t kHeadlessBudgetNs = 12000000;
 
 bool headless = false;
