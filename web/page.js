@@ -63,7 +63,8 @@
   const loaded = loadScript(chosen.script);
 
   // `options.args` are the program's command line; `options.files` maps
-  // paths of its file system to their text or bytes, written before it starts.
+  // paths of its file system to their text or bytes (an array of numbers
+  // too), written before it starts; `options.folder` is the folder it starts in.
   function run(options) {
     options = options || page.options || {};
     page.options = options;
@@ -77,7 +78,14 @@
       machine, program,
       arguments: options.args || [],
       preRun: [(module) => {
-        for (const [name, data] of Object.entries(files)) module.FS.writeFile(name, data);
+        for (const [name, data] of Object.entries(files)) {
+          module.FS.mkdirTree(name.replace(/\/[^/]*$/, '') || '/');
+          module.FS.writeFile(name, Array.isArray(data) ? new Uint8Array(data) : data);
+        }
+        if (options.folder) {
+          module.FS.mkdirTree(options.folder);
+          module.FS.chdir(options.folder);
+        }
       }],
     })).then((module) => {
       page.program = module;

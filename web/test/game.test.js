@@ -31,13 +31,20 @@ function sessionScript(name, { every = 0, last = 0 } = {}) {
 }
 
 // The desktop game headless on `script`, in a folder of its own holding only
-// the data (so no high score of another run is read): the dump and every
-// screenshot (`at F shot shot-F.bmp`).
-function runNative(script) {
+// the data (so no high score of another run is read), or only the files of
+// `data` (names to bytes): the dump and every screenshot (`at F shot shot-F.bmp`).
+function runNative(script, data) {
   const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'lopstrike-native-'));
   try {
-    for (const part of ['gfx', 'sfx', 'music'])
-      fs.symlinkSync(path.join(nativeBuild, 'data', part), path.join(folder, part));
+    if (data) {
+      for (const [name, bytes] of Object.entries(data)) {
+        fs.mkdirSync(path.dirname(path.join(folder, name)), { recursive: true });
+        fs.writeFileSync(path.join(folder, name), bytes);
+      }
+    } else {
+      for (const part of ['gfx', 'sfx', 'music'])
+        fs.symlinkSync(path.join(nativeBuild, 'data', part), path.join(folder, part));
+    }
     fs.writeFileSync(path.join(folder, 'script.txt'), script);
     execFileSync(path.join(nativeBuild, 'lopstrike'), ['--headless', '--script', 'script.txt', '--dump', 'dump.jsonl'],
                  { cwd: folder, stdio: ['ignore', 'ignore', 'inherit'] });
@@ -75,6 +82,58 @@ function pageOutputs(page) {
     for (const name of Object.keys(o.shots)) o.shots[name] = Buffer.from(o.shots[name], 'base64');
     return o;
   });
+}
+
+// A BMP file of a w x h picture of many colours, in the given layout: `bits`
+// a pixel (a palette of `colors` for 8 and fewer), rows top-down or bottom-up,
+// the old OS/2 header or the common one.
+function makeBmp({ w, h, bits, topDown = false, os2 = false, colors = 0 }) {
+  const paletteSize = bits <= 8 ? (colors || 1 << bits) : 0;
+  const entry = os2 ? 3 : 4;
+  const header = os2 ? 12 : 40;
+  const stride = Math.ceil(w * bits / 32) * 4;
+  const at = 14 + header + paletteSize * entry;
+  const b = Buffer.alloc(at + stride * h);
+  b.write('BM', 0);
+  b.writeUInt32LE(b.length, 2);
+  b.writeUInt32LE(at, 10);
+  b.writeUInt32LE(header, 14);
+  if (os2) {
+    b.writeUInt16LE(w, 18);
+    b.writeUInt16LE(h, 20);
+    b.writeUInt16LE(1, 22);
+    b.writeUInt16LE(bits, 24);
+  } else {
+    b.writeInt32LE(w, 18);
+    b.writeInt32LE(topDown ? -h : h, 22);
+    b.writeUInt16LE(1, 26);
+    b.writeUInt16LE(bits, 28);
+    b.writeUInt32LE(stride * h, 34);
+    b.writeUInt32LE(colors, 46);
+  }
+  for (let i = 0; i < paletteSize; ++i) {
+    b[14 + header + i * entry] = (i * 53 + 7) & 255;       // blue
+    b[14 + header + i * entry + 1] = (i * 91 + 30) & 255;  // green
+    b[14 + header + i * entry + 2] = (i * 29 + 200) & 255; // red
+  }
+  for (let y = 0; y < h; ++y) {
+    const row = at + (topDown ? y : h - 1 - y) * stride;
+    for (let x = 0; x < w; ++x) {
+      const r = (x * 7 + y) & 255, g = (x * 3 + y * 5) & 255, bl = (x ^ (y * 2)) & 255;
+      if (bits <= 8) {
+        const index = (x + y * 3) % paletteSize;
+        const bit = x * bits;
+        b[row + (bit >> 3)] |= index << (8 - bits - (bit & 7));
+      } else if (bits === 16) {
+        b.writeUInt16LE((r >> 3) << 10 | (g >> 3) << 5 | bl >> 3, row + 2 * x);
+      } else {
+        const p = row + x * bits / 8;
+        [b[p], b[p + 1], b[p + 2]] = [bl, g, r];
+        if (bits === 32) b[p + 3] = 255;
+      }
+    }
+  }
+  return b;
 }
 
 // A 24-bit bottom-up BMP as RGB rows top to bottom.
@@ -187,6 +246,36 @@ describe('the game in the browser', () => {
       assert.equal(JSON.parse(dump.split('\n')[1]).progress.state, Playing);
     }, { '/scripts/start.txt': script });
   });
+
+  it('reads title pictures of every layout as the desktop does: the title frame\'s screenshot byte for byte',
+     limit, () => onPage('?wait', async (page) => {
+       const layouts = [
+         { bits: 24 }, { bits: 24, topDown: true }, { bits: 32 }, { bits: 16 }, { bits: 8 },
+         { bits: 8, colors: 20 }, { bits: 4 }, { bits: 1 }, { bits: 24, os2: true }, { bits: 8, os2: true },
+       ];
+       const script = 'frames 1\nat 1 shot shot-1.bmp\n';
+       // The title without its picture (an empty file reads as none).
+       const bare = runNative(script, { 'gfx/gfx000.dat': Buffer.alloc(0) }).shots['shot-1.bmp'];
+       for (const layout of layouts) {
+         const what = JSON.stringify(layout);
+         const picture = makeBmp(Object.assign({ w: 161, h: 121 }, layout));
+         const native = runNative(script, { 'gfx/gfx000.dat': picture });
+         assert.equal(await page.evaluate((bytes, text) => lopstrikePage.run({
+           args: ['--headless', '--script', '/script.txt'], folder: '/title',
+           files: { '/title/gfx/gfx000.dat': bytes, '/script.txt': text },
+         }).then(() => new Promise((resolve) => {
+           const wait = () => (lopstrikePage.ended ? resolve(lopstrikePage.exitCode) : setTimeout(wait, 20));
+           wait();
+         })), Array.from(picture), script), 0, what);
+         const shot = Buffer.from(await page.evaluate(() => {
+           let text = '';
+           for (const b of lopstrikePage.program.FS.readFile('/title/shot-1.bmp')) text += String.fromCharCode(b);
+           return btoa(text);
+         }), 'base64');
+         assert.ok(shot.equals(native.shots['shot-1.bmp']), what);
+         assert.ok(!shot.equals(bare), what + ': the picture shows');
+       }
+     }));
 
   // Played back on the canvas at its pace, through the page's own present.
   for (const [name, last] of [['autoplay', 1], ['by-hand', 421]]) {

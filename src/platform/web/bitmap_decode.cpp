@@ -72,9 +72,9 @@ bool Decode(const std::vector<uint8_t>& file, bool rgb555, DecodedPicture* pictu
                 const size_t bit = size_t(x) * bits;
                 const uint32_t index = (row[bit / 8] >> (8 - bits - bit % 8)) & ((1u << bits) - 1);
                 if (index < palette.size()) c = palette[index];
-            } else if (bits == 16) {  // 5-5-5, each widened to 8 bits first
+            } else if (bits == 16) {  // 5-5-5, each widened to 8 bits first (v * 255 / 31, as SDL does)
                 const uint32_t p = Le(row + x * 2, 2);
-                const auto widen = [](uint32_t v) { return uint8_t(v << 3 | v >> 2); };
+                const auto widen = [](uint32_t v) { return uint8_t(v * 255 / 31); };
                 c = Rgb{widen(p >> 10 & 31), widen(p >> 5 & 31), widen(p & 31)};
             } else {
                 const uint8_t* p = row + x * (bits / 8);
