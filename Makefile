@@ -15,7 +15,7 @@ CONFIGURE = cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   $(if $(wildcard $(BUILD)/CMakeCache.txt),,-DCMAKE_CXX_COMPILER=g++) -DLOPSTRIKE_WERROR=$(1) >/dev/null
 
 .PHONY: deps test-deps game build asan-build play test install uninstall bench mix fuzz soak clean \
-        web-deps web web-test
+        web-deps web web-test web-bench
 
 deps:
 	@./tools/install-deps.sh play
@@ -92,7 +92,7 @@ WEB_BUILD ?= build-web
 EMSCRIPTEN_TOOLCHAIN ?= /usr/share/emscripten/cmake/Modules/Platform/Emscripten.cmake
 # emcc's JavaScript tools need Debian's acorn, which a node of another origin
 # finds only through NODE_PATH.
-web web-test: export NODE_PATH := /usr/share/nodejs
+web web-test web-bench: export NODE_PATH := /usr/share/nodejs
 
 web-deps:
 	@./tools/install-deps.sh web
@@ -116,10 +116,19 @@ $(PARTICLE_TRACE): $(PARTICLE_TRACE_SOURCES) src/game/particles.h src/core/rando
 	@mkdir -p $(dir $@)
 	$(CXX) -std=c++17 -O2 -g -DNDEBUG -Wall -Wextra -Isrc $(PARTICLE_TRACE_SOURCES) -o $@
 
-# The browser build in Debian's headless chromium.
+# The browser build in Debian's headless chromium: the machine, then the game
+# beside the desktop build's (the same dumps, screenshots and pictures).
 web-test: web $(PARTICLE_TRACE)
+	cmake --build $(BUILD) -j$(JOBS) --target lopstrike
 	LOPSTRIKE_WEB_BUILD=$(abspath $(WEB_BUILD)) LOPSTRIKE_PARTICLE_TRACE=$(abspath $(PARTICLE_TRACE)) \
-	  node --test web/test/web.test.js
+	  LOPSTRIKE_NATIVE_BUILD=$(abspath $(BUILD)) node --test web/test/web.test.js web/test/game.test.js
+
+# The browser's figures, printed beside the desktop's from `make bench`
+# (build/bench.json, when there is one): the download, the first frame after
+# navigation, the busy frame's cost.
+web-bench: web
+	LOPSTRIKE_WEB_BUILD=$(abspath $(WEB_BUILD)) LOPSTRIKE_BENCH_JSON=$(abspath $(BUILD))/bench.json \
+	  node web/bench/figures.js
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(WEB_BUILD)

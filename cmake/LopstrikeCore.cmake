@@ -9,7 +9,7 @@ pkg_check_modules(FLUIDSYNTH REQUIRED IMPORTED_TARGET fluidsynth)
 
 function(add_lopstrike_core name root)
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${root}/src/*.cpp)
-  list(REMOVE_ITEM sources ${root}/src/app/main.cpp)
+  list(REMOVE_ITEM sources ${root}/src/app/main.cpp ${root}/src/app/main_web.cpp)
   # The browser's side of the platform is built by web/CMakeLists.txt alone.
   list(FILTER sources EXCLUDE REGEX "/src/platform/web/")
   add_library(${name} STATIC ${sources})

@@ -6,6 +6,7 @@
 #include "fuzz_file.h"
 #include "platform/display.h"
 #include "session/devices.h"
+#include "session/session.h"
 #include "platform/window.h"
 
 namespace {

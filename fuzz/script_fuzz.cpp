@@ -13,7 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         // The message always names a line and ends inside its buffer.
         if (std::memchr(error.text, '\0', sizeof error.text) == nullptr) __builtin_trap();
     } else {
-        (void)plat::ScriptClockForFrame(1);
+        (void)session::ScriptClockForFrame(1);
     }
     return 0;
 }

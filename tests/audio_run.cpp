@@ -30,6 +30,15 @@ long StatusKb(pid_t pid, const char* field) {
     return 0;
 }
 
+// True once the child runs the game: before its exec it is a copy of this
+// test program, whose memory (large in a whole-suite run) it then counts.
+bool RunsTheGame(pid_t pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string field, name;
+    status >> field >> name;  // "Name:" and the program's name
+    return field == "Name:" && name == "lopstrike";
+}
+
 }  // namespace
 
 bool UnderAddressSanitizer() {
@@ -95,14 +104,13 @@ GameRun RunGame(const std::string& script, const GameRunOptions& options) {
     rusage usage{};
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kRunSeconds);
     for (;;) {
-        const long peak = StatusKb(pid, "VmPeak:"), resident = StatusKb(pid, "VmRSS:");
-        const long residentPeak = StatusKb(pid, "VmHWM:");
-        // The latest peaks, not the largest: until it execs, the child is a
-        // copy of this test program, whose peaks are large in a whole-suite
-        // run; the exec starts them afresh, and from then on they only grow.
-        if (peak > 0) run.peakVirtualKb = peak;
-        if (residentPeak > 0) run.peakResidentKb = residentPeak;
-        if (resident > 0) run.residentKb.push_back(resident);
+        if (RunsTheGame(pid)) {
+            const long peak = StatusKb(pid, "VmPeak:"), resident = StatusKb(pid, "VmRSS:");
+            const long residentPeak = StatusKb(pid, "VmHWM:");
+            if (peak > 0) run.peakVirtualKb = peak;
+            if (residentPeak > run.peakResidentKb) run.peakResidentKb = residentPeak;
+            if (resident > 0) run.residentKb.push_back(resident);
+        }
         if (wait4(pid, &status, WNOHANG, &usage) == pid) break;
         if (std::chrono::steady_clock::now() > deadline) {
             kill(pid, SIGKILL);

@@ -1,10 +1,9 @@
 // Reading pictures from BMP files and writing screenshots.
-#include <SDL.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
 
+#include "platform/bitmap_decode.h"
 #include "platform/display_objects.h"
 #include "platform/files.h"
 
@@ -39,48 +38,35 @@ bool BitmapSizeIsSane(FILE* f) {
     return std::llabs(w) * std::llabs(ht) <= kMaxBitmapPixels;  // at most 2^62: no overflow
 }
 
-// SDL is handed the file we opened, never the name: it would open a pipe and
-// wait on it, or a device, as readily as a picture.
-SDL_Surface* ReadBitmap(const char* path) {
+// Only a regular file of a sane size is decoded.
+bool ReadBitmap(const char* path, bool rgb555, DecodedPicture* picture) {
     FILE* f = OpenRegularFile(path);
-    if (!f) return nullptr;
+    if (!f) return false;
     if (!BitmapSizeIsSane(f)) {
         std::fclose(f);
-        return nullptr;
+        return false;
     }
-    SDL_RWops* stream = SDL_RWFromFP(f, SDL_TRUE);
-    if (!stream) {
-        std::fclose(f);
-        return nullptr;
-    }
-    return SDL_LoadBMP_RW(stream, 1);
+    return DecodeBitmap(f, rgb555, picture);
 }
 
 }  // namespace
 
 Surface* LoadBitmapFile(Display* display, const char* path, int32_t width, int32_t height) {
     if (!display) return nullptr;
-    SDL_Surface* bmp = ReadBitmap(path);
-    if (!bmp) return nullptr;
-    SDL_Surface* converted = SDL_ConvertSurfaceFormat(
-        bmp, display->rgb555 ? SDL_PIXELFORMAT_RGB555 : SDL_PIXELFORMAT_RGB565, 0);
-    SDL_FreeSurface(bmp);
-    if (!converted) return nullptr;
+    DecodedPicture picture;
+    if (!ReadBitmap(path, display->rgb555, &picture) || picture.width <= 0 || picture.height <= 0) return nullptr;
     Surface* s = NewSurface(display, width, height);
-    if (s && SDL_LockSurface(converted) == 0) {
+    if (s) {
         // Scaled to the asked size by nearest pixel.
-        const int64_t bw = converted->w, bh = converted->h;
+        const int64_t bw = picture.width, bh = picture.height;
         for (int32_t y = 0; y < height; ++y) {
             const int64_t sy = y * bh / height;
-            const uint16_t* row = reinterpret_cast<const uint16_t*>(
-                static_cast<const uint8_t*>(converted->pixels) + sy * converted->pitch);
+            const uint16_t* row = picture.pixels.data() + sy * bw;
             for (int32_t x = 0; x < width; ++x)
                 s->pixels[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)] =
                     row[x * bw / width];
         }
-        SDL_UnlockSurface(converted);
     }
-    SDL_FreeSurface(converted);
     return s;
 }
 

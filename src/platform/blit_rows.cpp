@@ -2,7 +2,7 @@
 // vector widths share one loop, written with the compiler's vector types: the
 // 16-pixel one is compiled for AVX2 and taken only where the processor has it,
 // the 8-pixel one is SSE2 on x86 and the processor's own 128-bit vectors
-// elsewhere.
+// elsewhere (WebAssembly's in the browser).
 #include "platform/blit_rows.h"
 
 #include <cstring>
@@ -163,7 +163,7 @@ PixelPath FastestPixelPath() {
     __builtin_cpu_init();
     if (__builtin_cpu_supports("avx2")) return PixelPath::kAvx2;
 #endif
-#if defined(__SSE2__) || defined(__ARM_NEON)
+#if defined(__SSE2__) || defined(__ARM_NEON) || defined(__wasm_simd128__)
     return PixelPath::kSse2;
 #else
     return PixelPath::kPlain;

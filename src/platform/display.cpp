@@ -1,9 +1,8 @@
 #include "platform/display.h"
 
-#include <SDL.h>
+#include <cstddef>
 
 #include "platform/display_objects.h"
-#include "platform/platform_state.h"
 #include "platform/present.h"
 
 namespace plat {
@@ -36,7 +35,7 @@ Display* CreateDisplayDevice(Window* window, bool rgb555) {
     Display* d = new Display;
     d->window = window;
     d->rgb555 = rgb555;
-    if (!window || !window->sdlWindow) return d;  // it draws into memory only
+    if (!WindowShowsPictures(window)) return d;  // it draws into memory only
     if (!StartPresenting(d)) {
         delete d;
         return nullptr;
@@ -50,11 +49,7 @@ bool SetDisplayMode(Display* display, int32_t width, int32_t height, int32_t bit
     if (!display || bitsPerPixel != 16) return false;
     display->width = width;
     display->height = height;
-    if (display->renderer) {
-        // Scaled to fit with its aspect kept: letterboxed, nearest pixel.
-        if (SDL_RenderSetLogicalSize(display->renderer, width, height) != 0) return false;
-    }
-    return true;
+    return SetPresentedSize(display, width, height);
 }
 
 Surface* CreatePrimarySurface(Display* display) {

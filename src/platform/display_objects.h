@@ -1,12 +1,14 @@
 // The display objects themselves, shared by the display's own files; never
 // included outside src/platform.
 #pragma once
-#include <SDL.h>
-
 #include <cstdint>
 #include <vector>
 
 #include "platform/display.h"
+
+// The desktop's presenting objects; the browser leaves them null.
+struct SDL_Renderer;
+struct SDL_Texture;
 
 namespace plat {
 

@@ -157,6 +157,14 @@ PictureLayout LayoutPicture(int windowWidth, int windowHeight, int pictureWidth,
 
 void PresentAgain() { presentAgain = true; }
 uint64_t PresentedFrameCount() { return presentedFrames; }
+
+bool WindowShowsPictures(const Window* window) { return window && window->sdlWindow; }
+
+bool SetPresentedSize(Display* display, int32_t width, int32_t height) {
+    // Scaled to fit with its aspect kept: letterboxed, nearest pixel.
+    return !display->renderer || SDL_RenderSetLogicalSize(display->renderer, width, height) == 0;
+}
+
 bool PresentsIntoWindowPixels(const Display* display) { return display && display->intoWindowPixels; }
 
 bool StartPresenting(Display* display) {

@@ -1,17 +1,23 @@
 // Presenting the back buffer on the window: only a frame that differs from
 // the last one presented, and again after an expose, a resize or a change of
 // mode. With a graphics card SDL's renderer scales it; without one the game
-// scales it itself, nearest pixel, straight into the window's own pixels.
-// Never included outside src/platform.
+// scales it itself, nearest pixel, straight into the window's own pixels;
+// in the browser it goes to the page's canvas. Never included outside
+// src/platform.
 #pragma once
-#include <SDL.h>
-
 #include <cstdint>
 
 namespace plat {
 
 struct Display;
 struct Surface;
+struct Window;
+
+// True when the window shows pictures (a window that shows nothing has its
+// display draw into memory only).
+bool WindowShowsPictures(const Window* window);
+// The picture's size on the screen, scaled to fit with its aspect kept.
+bool SetPresentedSize(Display* display, int32_t width, int32_t height);
 
 // Chooses the way for a new display; false when the window can show nothing.
 bool StartPresenting(Display* display);

@@ -50,18 +50,28 @@ async function startBrowser(folder) {
   return { browser, origin, requests, close };
 }
 
-// A page of its own (its own storage too), watched from the start.
-async function openPage(session, query = '') {
+// A page of its own (its own storage too), watched from the start. The
+// machine check's page (the default) is waited for until it runs. `extra`
+// maps paths to texts the page is served beside the build's files.
+async function openPage(session, query = '?check', extra = {}) {
   const context = await session.browser.createBrowserContext();
   const page = await context.newPage();
   const problems = [];
+  if (Object.keys(extra).length) {
+    await page.setRequestInterception(true);
+    page.on('request', (r) => {
+      const text = extra[new URL(r.url()).pathname];
+      if (text === undefined) r.continue();
+      else r.respond({ status: 200, contentType: 'text/plain', body: text });
+    });
+  }
   page.on('console', (m) => { if (m.type() === 'error') problems.push('console error: ' + m.text()); });
   page.on('pageerror', (e) => problems.push('page error: ' + e.message));
   page.on('requestfailed', (r) => problems.push('request failed: ' + r.url() + ' ' + r.failure().errorText));
   page.on('response', (r) => { if (r.status() >= 400) problems.push('HTTP ' + r.status() + ': ' + r.url()); });
   await page.setViewport({ width: 1024, height: 768 });
   await page.goto(session.origin + '/' + query, { waitUntil: 'load', timeout: 20000 });
-  await waitForProgram(page, 1);
+  if (query.startsWith('?check')) await waitForProgram(page, 1);
   return { page, problems, close: () => context.close() };
 }
 

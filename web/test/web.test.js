@@ -221,13 +221,14 @@ describe('the browser build', () => {
     onPage(async (page) => {
       const heard = await page.evaluate(async () => {
         const rate = 48000;
-        // Each case: samples, rate, attenuation, restarted after this many seconds (or none).
+        // Each case: samples, rate, attenuation, restarted after this many seconds (or none),
+        // the master volume (the page's machine gives the desktop mixer's 40 of 128).
         const cases = [[3307, 11025, 0, null], [3307, 22050, -900, null], [8000, 16000, -3000, null],
-                       [11025, 11025, 0, 0.5]];
+                       [11025, 11025, 0, 0.5], [3307, 11025, -900, null, 40 / 128]];
         const results = [];
-        for (const [count, slotRate, attenuation, restartAt] of cases) {
+        for (const [count, slotRate, attenuation, restartAt, master] of cases) {
           const context = new OfflineAudioContext(1, rate * 2, rate);
-          const sounds = LopstrikeWeb.createSounds({ running: () => context });
+          const sounds = LopstrikeWeb.createSounds({ running: () => context }, master);
           // A steady level, which resampling leaves as it is.
           sounds.create(1, new Uint8Array(count).fill(200));
           sounds.setRate(1, slotRate);
@@ -245,7 +246,8 @@ describe('the browser build', () => {
       });
       // Volumes in the desktop mixer's 128 steps: -9 dB is 45 of them, -30 dB 4.
       const full = 72 / 128;
-      const want = [[300, full], [150, full * 45 / 128], [500, full * 4 / 128], [1500, full]];
+      const want = [[300, full], [150, full * 45 / 128], [500, full * 4 / 128], [1500, full],
+                    [300, full * 45 / 128 * 40 / 128]];
       want.forEach(([ms, level], i) => {
         assert.ok(Math.abs(heard[i].ms - ms) <= 3, JSON.stringify([i, heard[i], ms]));
         assert.ok(Math.abs(heard[i].level - level) < 0.0005, JSON.stringify([i, heard[i], level]));

@@ -19,7 +19,9 @@ LopstrikeWeb.createMachine = function (options) {
     running: () => (context && context.state === 'running' ? context : null),
     context: () => context,
   };
-  const sounds = LopstrikeWeb.createSounds(audio);
+  // The effects 10 dB down (40 of the mixer's 128 steps), as on the desktop,
+  // so that many at once stay under full scale over the music.
+  const sounds = LopstrikeWeb.createSounds(audio, 40 / 128);
   let program = null;
 
   // Browsers start audio only from a user's gesture: the first press on the

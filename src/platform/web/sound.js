@@ -6,12 +6,15 @@
 // plays.
 var LopstrikeWeb = LopstrikeWeb || {};
 
-LopstrikeWeb.createSounds = function (audio) {
+// `master` scales every slot, as the desktop mixer's master volume does (1
+// when not given).
+LopstrikeWeb.createSounds = function (audio, master) {
   'use strict';
   const slots = new Map();
   const minBufferRate = 3000;     // what every browser's AudioBuffer accepts
   const maxBufferRate = 384000;
   const mixerSteps = 128;         // the desktop mixer's volume steps
+  if (master === undefined) master = 1;
 
   function create(id, bytes) {
     const samples = new Float32Array(bytes.length);
@@ -41,7 +44,7 @@ LopstrikeWeb.createSounds = function (audio) {
     const slot = slots.get(id);
     if (!slot || attenuation > 0) return false;
     slot.gain = Math.round(Math.pow(10, attenuation / 2000) * mixerSteps) / mixerSteps;
-    if (slot.voice) slot.voice.gain.gain.value = slot.gain;
+    if (slot.voice) slot.voice.gain.gain.value = slot.gain * master;
     return true;
   }
 
@@ -55,9 +58,12 @@ LopstrikeWeb.createSounds = function (audio) {
     return buffer;
   }
 
+  let starts = 0;  // plays asked for, heard or not, as the game counts its sound starts
+
   function play(id) {
     const slot = slots.get(id);
     if (!slot) return false;
+    ++starts;
     stop(id);
     const context = audio.running();
     if (!context || slot.samples.length === 0) return true;
@@ -66,7 +72,7 @@ LopstrikeWeb.createSounds = function (audio) {
     source.buffer = buffer;
     source.playbackRate.value = slot.rate / buffer.sampleRate;
     const gain = context.createGain();
-    gain.gain.value = slot.gain;
+    gain.gain.value = slot.gain * master;
     source.connect(gain).connect(context.destination);
     const voice = { source, gain };
     source.onended = () => { if (slot.voice === voice) slot.voice = null; };
@@ -98,8 +104,9 @@ LopstrikeWeb.createSounds = function (audio) {
   }
 
   function reset() {
+    starts = 0;
     for (const id of Array.from(slots.keys())) release(id);
   }
 
-  return { create, release, setRate, setVolume, play, stop, status, reset };
+  return { create, release, setRate, setVolume, play, stop, status, reset, starts: () => starts };
 };

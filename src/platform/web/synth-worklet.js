@@ -11,7 +11,9 @@
 const JSSynth = AudioWorkletGlobalScope.JSSynth;
 
 const kReportFrames = Math.round(sampleRate / 20);  // levels go out 20 times a second
-const kGain = 0.2;  // FluidSynth's own default, as the desktop game renders
+// The desktop's synthesizer gain, which puts the title song level with
+// sustained machine-gun fire.
+const kGain = 0.32;
 
 class LopstrikeSynth extends AudioWorkletProcessor {
   constructor() {

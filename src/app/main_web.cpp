@@ -1,0 +1,90 @@
+// The browser's entry point: the page hands over the same options as the
+// desktop's command line, and the page's display frames run the message
+// loop, one pass a frame; a headless run takes as many passes a frame as fit
+// in a few milliseconds, so that whole scripted games finish quickly. The
+// end is told to the page, which offers to start the program afresh.
+#include <emscripten.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+
+#include "app/application.h"
+#include "app/dump.h"
+#include "app/launch.h"
+#include "platform/clock.h"
+#include "platform/display.h"
+#include "platform/web/machine.h"
+
+namespace {
+
+// How much of each display frame a headless run takes, leaving the page its own time.
+constexpr uint64_t kHeadlessBudgetNs = 12000000;
+
+bool headless = false;
+
+// A headless run draws into memory only; its last picture is shown on the
+// canvas when it ends, the way a window would have shown it.
+void ShowLastPicture() {
+    plat::Surface* back = plat::CurrentBackBuffer();
+    uint16_t* pixels = nullptr;
+    int32_t pitch = 0;
+    plat::PixelFormat format{};
+    if (!back || !plat::LockSurface(back, &pixels, &pitch, &format)) return;
+    if (format.greenMask == 0x07E0 &&
+        web_display_open(plat::SurfaceWidth(back), plat::SurfaceHeight(back)))
+        web_display_present(pixels, pitch);
+    plat::UnlockSurface(back);
+}
+
+void End() {
+    web_frames_stop();
+    if (headless) ShowLastPicture();
+    web_program_ended(FinalExitCode(StopApplication()));
+}
+
+void Pass(void*) {
+    if (!headless) {
+        if (!RunLoopPass()) End();
+        return;
+    }
+    const uint64_t until = plat::FineClock() + kHeadlessBudgetNs;
+    do {
+        if (!RunLoopPass()) {
+            End();
+            return;
+        }
+    } while (plat::FineClock() < until);
+}
+
+}  // namespace
+
+// The game's state as one dump line, for the page's tests; the text lasts
+// until the next call.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* web_game_state() {
+    static char* text = nullptr;
+    static size_t size = 0;
+    std::free(text);
+    text = nullptr;
+    FILE* out = open_memstream(&text, &size);
+    if (!out) return "{}";
+    WriteDump(out, 0);
+    std::fclose(out);
+    return text ? text : "{}";
+}
+
+int main(int argc, char** argv) {
+    session::LaunchOptions options;
+    const int early = PrepareLaunch(argc, argv, &options);
+    if (early >= 0) {
+        web_program_ended(early);
+        return early;
+    }
+    headless = options.headless;
+    if (!StartApplication(options)) {
+        web_program_ended(1);
+        return 1;
+    }
+    web_frames_start(Pass, nullptr);
+    return 0;
+}

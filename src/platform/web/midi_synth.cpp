@@ -1,0 +1,151 @@
+// Songs in the page: the page's synthesizer (FluidSynth in an audio worklet,
+// music.js) loads the General MIDI soundfont itself and plays a song handed
+// to it as timed messages. Each song is turned into those once, when it is
+// loaded; on a silent device nothing is handed over.
+#include "platform/midi_synth.h"
+
+#include <algorithm>
+#include <climits>
+#include <vector>
+
+#include "platform/web/machine.h"
+
+namespace plat {
+
+struct MidiSong {
+    bool inUse = false;
+    int32_t repeats = 0;
+    std::vector<uint32_t> messages;  // status | data1 << 8 | data2 << 16
+    std::vector<double> times;       // each message's ms from the song's start
+    double lengthMs = 0;
+};
+
+namespace {
+
+bool started = false;
+bool soundfontLoaded = false;
+SoundDevice* output = nullptr;
+MidiSong songs[kMaxMidiSongs];
+MidiSong* current = nullptr;
+
+struct Timed {
+    uint32_t tick;
+    uint32_t order;  // tracks in file order, events in track order
+    const MidiEvent* event;
+};
+
+// Every track's events on one time line, ticks turned into milliseconds by
+// the tempo changes met on the way (120 beats a minute until the first).
+void Sequence(const MidiSequence& s, MidiSong* song) {
+    std::vector<Timed> all;
+    all.reserve(s.events.size());
+    uint32_t begin = 0;
+    for (uint32_t end : s.trackEnds) {
+        for (uint32_t i = begin; i < end && i < s.events.size(); ++i) all.push_back({s.events[i].tick, i, &s.events[i]});
+        begin = end;
+    }
+    std::stable_sort(all.begin(), all.end(), [](const Timed& a, const Timed& b) { return a.tick < b.tick; });
+    const double division = s.division ? s.division : 96;
+    double usPerBeat = 500000;
+    double ms = 0;
+    uint32_t lastTick = 0;
+    for (const Timed& t : all) {
+        ms += double(t.tick - lastTick) * usPerBeat / division / 1000.0;
+        lastTick = t.tick;
+        const MidiEvent& e = *t.event;
+        if (e.status == kMidiTempo) {
+            usPerBeat = double(uint32_t(e.data[0]) << 16 | uint32_t(e.data[1]) << 8 | e.data[2]);
+        } else if (e.status >= 0x80 && e.status < 0xF0) {
+            song->messages.push_back(uint32_t(e.status) | uint32_t(e.data[0]) << 8 | uint32_t(e.data[1]) << 16);
+            song->times.push_back(ms);
+        }
+        song->lengthMs = ms;  // the last event, a track's end among them
+    }
+}
+
+}  // namespace
+
+bool StartMidiSynth(int32_t) {
+    started = true;
+    return true;
+}
+
+// The page fetches and loads the soundfont when its audio starts.
+bool LoadMidiSoundfont() {
+    if (!started) return false;
+    soundfontLoaded = true;
+    return true;
+}
+
+bool ConnectMidiOutput(SoundDevice* device) {
+    if (!started || !soundfontLoaded || !device) return false;
+    if (output) return true;
+    if (!AttachMusicRenderer(device, nullptr, nullptr)) return false;
+    output = device;
+    return true;
+}
+
+bool MidiSynthStarted() { return started; }
+bool MidiSoundfontLoaded() { return soundfontLoaded; }
+bool MidiSynthReady() { return started && soundfontLoaded && output; }
+
+void StopMidiSynth() {
+    StopAllMidi();
+    for (MidiSong& song : songs) UnloadMidiSong(&song);
+    if (output) {
+        DetachMusicRenderer(output);
+        output = nullptr;
+    }
+    started = false;
+    soundfontLoaded = false;
+}
+
+MidiSong* LoadMidiSong(MidiSequence&& sequence) {
+    if (!MidiSynthReady()) return nullptr;
+    for (MidiSong& song : songs) {
+        if (song.inUse) continue;
+        song = MidiSong{};
+        song.inUse = true;
+        if (!SoundDeviceIsVirtual(output)) Sequence(sequence, &song);
+        return &song;
+    }
+    return nullptr;
+}
+
+void UnloadMidiSong(MidiSong* song) {
+    if (!song || !song->inUse) return;
+    StopMidiSong(song);
+    *song = MidiSong{};
+}
+
+void SetMidiSongRepeats(MidiSong* song, int32_t repeats) {
+    if (song && song->inUse) song->repeats = repeats < 0 ? 0 : repeats;
+}
+
+int32_t MidiSongRepeats(const MidiSong* song) { return song && song->inUse ? song->repeats : 0; }
+
+bool PlayMidiSong(MidiSong* song) {
+    if (!song || !song->inUse || !MidiSynthReady()) return false;
+    current = song;
+    if (SoundDeviceIsVirtual(output)) return true;  // a silent device plays nothing
+    const int32_t plays = song->repeats < INT32_MAX ? song->repeats + 1 : INT32_MAX;
+    web_song_play_events(song->messages.data(), song->times.data(), int32_t(song->messages.size()),
+                         song->lengthMs, plays);
+    return true;
+}
+
+void StopMidiSong(MidiSong* song) {
+    if (!song || song != current) return;
+    web_song_stop();
+    current = nullptr;
+}
+
+void StopAllMidi() {
+    if (current) StopMidiSong(current);
+}
+
+MidiSong* CurrentMidiSong() { return current; }
+
+int32_t MidiOutputPeak() { return output && !SoundDeviceIsVirtual(output) ? web_song_level() : 0; }
+
+}  // namespace plat
