@@ -429,6 +429,8 @@ bool SpinFrames(const WorldLoad& typical, const std::string& key, double seconds
             frames += 100;
         }
         std::printf("%s: %ld frames, %.3f us each\n", c.key, frames, ns / 1000.0 / double(frames));
+        std::printf("backgrounds: %u restored (%u of them by blocks), %u whole, %u repeats\n", redrawRecord.restores,
+                    redrawRecord.blockRestores, redrawRecord.wholeCopies, redrawRecord.repeats);
         progress.state = Title;
         return true;
     }
