@@ -309,15 +309,16 @@ TEST(BlitPaths, EveryPathPutsBackExactlyTheMarkedBlocks) {
         // Empty rows, whole rows, single blocks at each end, and random runs.
         std::vector<uint32_t> rows(h);
         const uint32_t all = blocks >= 32 ? ~0u : (1u << blocks) - 1u;
-        for (int32_t y = 0; y < h; ++y)
-            rows[y] = y % 8 == 0 ? 0u : y % 8 == 1 ? all : y % 8 == 2 ? 1u : y % 8 == 3 ? 1u << (blocks - 1)
-                                                                                          : static_cast<uint32_t>(random()) & all;
+        for (int32_t y = 0; y < h; ++y) {
+            const uint32_t kinds[] = {0u, all, 1u, 1u << (blocks - 1), static_cast<uint32_t>(random()) & all};
+            rows[static_cast<size_t>(y)] = kinds[std::min(y % 8, 4)];
+        }
         for (const bool copy : {true, false}) {
             const uint16_t color = 0x7C1F;
             std::vector<uint16_t> want = before;
             for (int32_t y = 0; y < h; ++y)
                 for (int32_t x = 0; x < w; ++x)
-                    if (rows[y] >> (x / 32) & 1u) {
+                    if (rows[static_cast<size_t>(y)] >> (x / 32) & 1u) {
                         const size_t i = static_cast<size_t>(y) * (size_t)w + (size_t)x;
                         want[i] = copy ? background[i] : color;
                     }
