@@ -23,3 +23,7 @@ struct WorldLoad {
 // GameOver frames, warm and cold, interleaved with the two baselines over
 // `repetitions` rounds; their figures and ratios go into `report`.
 void MeasureFrames(Report& report, const WorldLoad& typical, int repetitions);
+// Draws the frame case `key` (a figure's key without _warm_us, e.g.
+// typical_frame) over and over for `seconds`, for a profiler to watch; false
+// when the game did not start or there is no such case.
+bool SpinFrames(const WorldLoad& typical, const std::string& key, double seconds);

@@ -2,6 +2,7 @@
 // table and the same figures as one JSON object.
 //   lopstrike_bench [--json PATH] [--frames-only]
 //   lopstrike_bench --compare OLD.json NEW.json
+//   lopstrike_bench --spin CASE SECONDS   (one frame case over and over, for a profiler)
 //   lopstrike_bench --present OUT ROUNDS   (its own child, on an X server)
 #include <sys/utsname.h>
 #include <unistd.h>
@@ -106,6 +107,13 @@ int main(int argc, char** argv) {
         fs::remove_all(BenchDataCopy());
         return code;
     }
+    if (first == "--spin" && argc == 4) {
+        const bool ran = SpinFrames(MeasureTypicalLoad(60000, 20), argv[2], std::atof(argv[3]));
+        StopBenchGame();
+        fs::remove_all(BenchDataCopy());
+        if (!ran) std::fprintf(stderr, "lopstrike_bench: no frame case %s, or the game did not start\n", argv[2]);
+        return ran ? 0 : 1;
+    }
     std::string jsonPath = "bench.json";
     bool framesOnly = false;
     for (int i = 1; i < argc; ++i) {
@@ -115,7 +123,8 @@ int main(int argc, char** argv) {
         else {
             std::fprintf(stderr,
                          "usage: lopstrike_bench [--json PATH] [--frames-only]\n"
-                         "       lopstrike_bench --compare OLD.json NEW.json\n");
+                         "       lopstrike_bench --compare OLD.json NEW.json\n"
+                         "       lopstrike_bench --spin CASE SECONDS\n");
             return 2;
         }
     }

@@ -23,6 +23,7 @@
 #include "game/particles.h"
 #include "game/states.h"
 #include "graphics/display.h"
+#include "graphics/redraw.h"
 #include "platform/blit.h"
 #include "session/headless.h"
 
@@ -105,10 +106,14 @@ void Evict() {
 }
 
 struct Case {
-    Case(const char* k, const char* l, std::function<void()> f) : key(k), label(l), frame(std::move(f)) {}
+    Case(const char* k, const char* l, std::function<void()> f, std::function<void()> b = {})
+        : key(k), label(l), frame(std::move(f)), before(std::move(b)) {}
     const char* key;  // figure key prefix
     const char* label;
     std::function<void()> frame;
+    // Run untimed before each frame: putting back the world the frame starts
+    // from is the benchmark's work, not the game's.
+    std::function<void()> before;
     long batch = 0;  // warm iterations per round, so that a round takes about 4 ms
     std::vector<double> warm, cold;  // ns per frame, one per round
 };
@@ -117,28 +122,49 @@ double Ns(Clock::time_point a, Clock::time_point b) {
     return double(std::chrono::duration_cast<std::chrono::nanoseconds>(b - a).count());
 }
 
+void Once(Case& c) {
+    if (c.before) c.before();
+    c.frame();
+}
+
 void Calibrate(Case& c) {
-    for (int i = 0; i < 20; ++i) c.frame();
+    for (int i = 0; i < 20; ++i) Once(c);
     long n = 0;
     const auto start = Clock::now();
     while (Ns(start, Clock::now()) < 4e6) {
-        c.frame();
+        Once(c);
         ++n;
     }
     c.batch = n < 5 ? 5 : n;
 }
 
+// ns per frame over `n` frames; with a `before`, each frame is timed alone.
+double TimeFrames(Case& c, long n) {
+    if (!c.before) {
+        const auto start = Clock::now();
+        for (long i = 0; i < n; ++i) c.frame();
+        return Ns(start, Clock::now()) / double(n);
+    }
+    double total = 0;
+    for (long i = 0; i < n; ++i) {
+        c.before();
+        const auto start = Clock::now();
+        c.frame();
+        total += Ns(start, Clock::now());
+    }
+    return total / double(n);
+}
+
 void RunWarm(Case& c) {
-    c.frame();  // whatever the previous case left in the caches is this one's again
-    const auto start = Clock::now();
-    for (long i = 0; i < c.batch; ++i) c.frame();
-    c.warm.push_back(Ns(start, Clock::now()) / double(c.batch));
+    Once(c);  // whatever the previous case left in the caches is this one's again
+    c.warm.push_back(TimeFrames(c, c.batch));
 }
 
 void RunCold(Case& c) {
     constexpr int kColdFrames = 4;
     double total = 0;
     for (int i = 0; i < kColdFrames; ++i) {
+        if (c.before) c.before();
         Evict();
         const auto start = Clock::now();
         c.frame();
@@ -161,6 +187,59 @@ double WorldLoad::Effects() const {
     return sum;
 }
 
+namespace {
+
+void BuildWorlds(const Counts& drawn) {
+    for (int k = 0; k < kVariants; ++k) {
+        BuildWorld(BusyCounts(), Playing, k, busyWorld[k]);
+        BuildWorld(drawn, Playing, k, typicalWorld[k]);
+        BuildWorld(BusyCounts(), GameOver, k, gameOverWorld[k]);
+    }
+    progress.state = Title;
+}
+
+std::vector<Case> FrameCases() {
+    std::vector<Case> cases;
+    cases.push_back({"screen_copy", "screen copy (memcpy 640x480x16)", ScreenCopy});
+    // The whole copy a frame pays when the record cannot restore only the
+    // parts (a frame after a lock, or one with most of the screen drawn over),
+    // not the copy a frame over an untouched background skips.
+    cases.push_back({"background_copy", "background copy (the game's own, whole)", [] {
+                         redrawWhole = 1;
+                         DrawBackground();
+                         redrawWhole = 0;
+                     }});
+    cases.push_back({"title_frame", "title frame", [] {
+                         progress.state = Title;
+                         RunTitleFrame();
+                     }});
+    cases.push_back({"busy_frame", "busy Playing frame", RunPlayingFrame, [] { Restore(Next(busyWorld)); }});
+    cases.push_back(
+        {"typical_frame", "typical Playing frame", RunPlayingFrame, [] { Restore(Next(typicalWorld)); }});
+    cases.push_back(
+        {"gameover_frame", "GameOver frame", RunGameOverFrame, [] { Restore(Next(gameOverWorld)); }});
+    // The busy frame with its keyed blits and fills on each path the processor has.
+    struct Path {
+        plat::PixelPath path;
+        const char* key;
+        const char* label;
+    };
+    for (const Path& p : {Path{plat::PixelPath::kAvx2, "busy_frame_avx2", "busy Playing frame, AVX2 path"},
+                          Path{plat::PixelPath::kSse2, "busy_frame_sse2", "busy Playing frame, SSE2 path"},
+                          Path{plat::PixelPath::kPlain, "busy_frame_plain", "busy Playing frame, plain path"}})
+        if (plat::HasPixelPath(p.path))
+            cases.push_back({p.key, p.label,
+                             [path = p.path] {
+                                 plat::SetPixelPath(path);
+                                 RunPlayingFrame();
+                                 plat::SetPixelPath(plat::FastestPixelPath());
+                             },
+                             [] { Restore(Next(busyWorld)); }});
+    return cases;
+}
+
+}  // namespace
+
 void MeasureFrames(Report& report, const WorldLoad& typical, int repetitions) {
     char section[160];
     std::snprintf(section, sizeof section,
@@ -181,48 +260,8 @@ void MeasureFrames(Report& report, const WorldLoad& typical, int repetitions) {
                   drawn.pickup ? "a" : "no");
     report.Section(line);
     report.Section(section);
-    for (int k = 0; k < kVariants; ++k) {
-        BuildWorld(BusyCounts(), Playing, k, busyWorld[k]);
-        BuildWorld(drawn, Playing, k, typicalWorld[k]);
-        BuildWorld(BusyCounts(), GameOver, k, gameOverWorld[k]);
-    }
-    progress.state = Title;
-
-    std::vector<Case> cases;
-    cases.push_back({"screen_copy", "screen copy (memcpy 640x480x16)", ScreenCopy});
-    cases.push_back({"background_copy", "background copy (the game's own)", DrawBackground});
-    cases.push_back({"title_frame", "title frame", [] {
-                         progress.state = Title;
-                         RunTitleFrame();
-                     }});
-    cases.push_back({"busy_frame", "busy Playing frame", [] {
-                         Restore(Next(busyWorld));
-                         RunPlayingFrame();
-                     }});
-    cases.push_back({"typical_frame", "typical Playing frame", [] {
-                         Restore(Next(typicalWorld));
-                         RunPlayingFrame();
-                     }});
-    cases.push_back({"gameover_frame", "GameOver frame", [] {
-                         Restore(Next(gameOverWorld));
-                         RunGameOverFrame();
-                     }});
-    // The busy frame with its keyed blits and fills on each path the processor has.
-    struct Path {
-        plat::PixelPath path;
-        const char* key;
-        const char* label;
-    };
-    for (const Path& p : {Path{plat::PixelPath::kAvx2, "busy_frame_avx2", "busy Playing frame, AVX2 path"},
-                          Path{plat::PixelPath::kSse2, "busy_frame_sse2", "busy Playing frame, SSE2 path"},
-                          Path{plat::PixelPath::kPlain, "busy_frame_plain", "busy Playing frame, plain path"}})
-        if (plat::HasPixelPath(p.path))
-            cases.push_back({p.key, p.label, [path = p.path] {
-                                 plat::SetPixelPath(path);
-                                 Restore(Next(busyWorld));
-                                 RunPlayingFrame();
-                                 plat::SetPixelPath(plat::FastestPixelPath());
-                             }});
+    BuildWorlds(drawn);
+    std::vector<Case> cases = FrameCases();
     for (Case& c : cases) Calibrate(c);
     for (int r = 0; r < repetitions; ++r) {
         for (Case& c : cases) RunWarm(c);
@@ -265,4 +304,25 @@ void MeasureFrames(Report& report, const WorldLoad& typical, int repetitions) {
         report.Add(std::string(cases[i].key) + "_background_ratio",
                    std::string(cases[i].label) + ", warm / background copy", "bgcopies", s);
     }
+}
+
+bool SpinFrames(const WorldLoad& typical, const std::string& key, double seconds) {
+    if (!StartBenchGame()) return false;
+    BuildWorlds(TypicalCounts(typical));
+    for (Case& c : FrameCases()) {
+        if (key != c.key) continue;
+        long frames = 0;
+        double ns = 0;
+        const auto start = Clock::now();
+        while (Ns(start, Clock::now()) < seconds * 1e9) {
+            ns += TimeFrames(c, 100) * 100;
+            frames += 100;
+        }
+        std::printf("%s: %ld frames, %.3f us each\n", c.key, frames, ns / 1000.0 / double(frames));
+        std::printf("backgrounds: %u restored (%u of them by blocks), %u whole, %u repeats\n", redrawRecord.restores,
+                    redrawRecord.blockRestores, redrawRecord.wholeCopies, redrawRecord.repeats);
+        progress.state = Title;
+        return true;
+    }
+    return false;
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/blit.h"
+#include "platform/blit_parts.h"
 #include "platform/display.h"
 #include "session/session.h"
 #include "platform/window.h"
@@ -286,6 +287,84 @@ TEST(BlitPaths, EveryPathFillsLikeThePlainFill) {
                                                  << color;
             }
         }
+    }
+}
+
+// The background put back, or the fill colour laid, over the blocks of 32
+// pixels a mask of rows marks, on each path, against doing it pixel by pixel;
+// and a mask the surface cannot take changes nothing.
+TEST(BlitPaths, EveryPathPutsBackExactlyTheMarkedBlocks) {
+    PathGuard guard;
+    Screen screen;
+    std::mt19937 random(11);
+    for (const int32_t w : {640, 100, 31, 32, 33}) {  // whole blocks, a part block, one block
+        const int32_t h = 48, blocks = (w + 31) / 32;
+        std::vector<uint16_t> before(static_cast<size_t>(w) * h), background(before.size());
+        for (size_t i = 0; i < before.size(); ++i) {
+            before[i] = static_cast<uint16_t>(i * 2654435761u >> 9);
+            background[i] = static_cast<uint16_t>(i * 40503u + 7);
+        }
+        plat::Surface* to = screen.Picture(before, w, -1);
+        plat::Surface* from = screen.Picture(background, w, -1);
+        // Empty rows, whole rows, single blocks at each end, and random runs.
+        std::vector<uint32_t> rows(h);
+        const uint32_t all = blocks >= 32 ? ~0u : (1u << blocks) - 1u;
+        for (int32_t y = 0; y < h; ++y) {
+            const uint32_t kinds[] = {0u, all, 1u, 1u << (blocks - 1), static_cast<uint32_t>(random()) & all};
+            rows[static_cast<size_t>(y)] = kinds[std::min(y % 8, 4)];
+        }
+        for (const bool copy : {true, false}) {
+            const uint16_t color = 0x7C1F;
+            std::vector<uint16_t> want = before;
+            for (int32_t y = 0; y < h; ++y)
+                for (int32_t x = 0; x < w; ++x)
+                    if (rows[static_cast<size_t>(y)] >> (x / 32) & 1u) {
+                        const size_t i = static_cast<size_t>(y) * (size_t)w + (size_t)x;
+                        want[i] = copy ? background[i] : color;
+                    }
+            for (PixelPath p : kPaths) {
+                if (!plat::SetPixelPath(p)) continue;
+                Screen::Write(to, before);
+                ASSERT_TRUE(copy ? plat::CopyBlocksInPlace(to, from, rows.data(), h)
+                                 : plat::FillBlocks(to, rows.data(), h, color));
+                ASSERT_EQ(Screen::Read(to), want) << PathName(p) << ", width " << w << (copy ? ", copied" : ", filled");
+            }
+        }
+        // Refused: a block past the right edge, more rows than the surface has,
+        // a locked surface, and for the copy a source of another size.
+        Screen::Write(to, before);
+        std::vector<uint32_t> past = rows;
+        if (blocks < 32) past[5] |= 1u << blocks;
+        struct Refused {
+            const char* what;
+            const uint32_t* mask;
+            int32_t rows;
+            bool lock, otherSize;
+        };
+        const std::vector<uint16_t> small(64 * 4, 1);
+        plat::Surface* other = screen.Picture(small, 64, -1);
+        std::vector<uint32_t> longer = rows;
+        longer.push_back(1u);
+        std::vector<Refused> refused = {{"more rows than the surface", longer.data(), h + 1, false, false},
+                                        {"a locked surface", rows.data(), h, true, false},
+                                        {"a source of another size", rows.data(), h, false, true}};
+        if (blocks < 32) refused.push_back({"a block past the edge", past.data(), h, false, false});
+        for (const Refused& r : refused) {
+            uint16_t* locked = nullptr;
+            int32_t pitch = 0;
+            if (r.lock) {
+                ASSERT_TRUE(plat::LockSurface(to, &locked, &pitch, nullptr));
+            }
+            EXPECT_FALSE(plat::CopyBlocksInPlace(to, r.otherSize ? other : from, r.mask, r.rows)) << r.what;
+            if (!r.otherSize) {
+                EXPECT_FALSE(plat::FillBlocks(to, r.mask, r.rows, 0x1234)) << r.what;
+            }
+            if (r.lock) plat::UnlockSurface(to);
+            EXPECT_EQ(Screen::Read(to), before) << r.what;
+        }
+        screen.Release(other);
+        screen.Release(to);
+        screen.Release(from);
     }
 }
 

@@ -240,7 +240,8 @@ TEST_F(RedrawTest, RandomBusyFramesComeOutAsAfterAWholeCopy) {
     const std::string shot = (std::filesystem::temp_directory_path() / "lopstrike_redraw_shot.bmp").string();
     Kind kind = Kind::kTitle;
     bool otherBackground = false;
-    const uint32_t restoresBefore = redrawRecord.restores, repeatsBefore = redrawRecord.repeats;
+    const uint32_t restoresBefore = redrawRecord.restores, repeatsBefore = redrawRecord.repeats,
+                   blocksBefore = redrawRecord.blockRestores;
     FrameRecipe last{};
     for (uint32_t frame = 1; frame <= 400; ++frame) {
         // Runs of frames in one state, as the game has them.
@@ -266,6 +267,8 @@ TEST_F(RedrawTest, RandomBusyFramesComeOutAsAfterAWholeCopy) {
     // Most frames were restored or repeated, not copied whole.
     EXPECT_GT(redrawRecord.restores - restoresBefore, 150u);
     EXPECT_GT(redrawRecord.repeats - repeatsBefore, 30u);
+    // Some after frames whose parts overlap over more than half the screen.
+    EXPECT_GT(redrawRecord.blockRestores - blocksBefore, 0u);
 }
 
 // After a frame of a few sprites, what the next background step does when
@@ -324,6 +327,34 @@ TEST_F(RedrawTest, AnythingTheRecordCannotVouchForMakesTheNextBackgroundWhole) {
         redrawWhole = 0;
         if (backgroundSurface == other) backgroundSurface = mainBackground;
     }
+}
+
+// Parts that overlap over more than half the screen go back by the blocks of
+// 32 pixels they touch: parts that reach a single pixel into a block, at
+// either side, must take that block with them.
+TEST_F(RedrawTest, OverlappingPartsGoBackWithEveryBlockTheyTouch) {
+    plat::Surface* noise = NoiseSurface(9);  // no key: every pixel is drawn
+    const uint32_t blocksBefore = redrawRecord.blockRestores;
+    for (plat::Surface* buffer : {mainBack, referenceBack}) {
+        backBuffer = buffer;
+        redrawWhole = buffer == referenceBack ? 1 : 0;
+        DrawBackground();
+        for (int32_t i = 0; i < 120; ++i) {
+            const int32_t block = 32 * (i % 20), top = (i * 7) % 136;
+            // From a block's first pixel to one past its end, or from the pixel
+            // before a block to its first.
+            const int32_t left = i % 3 ? block : std::max(0, block - 1), width = i % 3 ? 33 : 2;
+            DrawKeyedPicture(DrawnPicture{noise, left, top, std::min(640, left + width), top + 96, i, i,
+                                          i + std::min(640, left + width) - left, i + 96});
+        }
+        DrawBackground();
+        ASSERT_TRUE(ReadBackBuffer(buffer == mainBack ? restored.data() : whole.data(), kPixels));
+    }
+    backBuffer = mainBack;
+    redrawWhole = 0;
+    EXPECT_EQ(redrawRecord.blockRestores - blocksBefore, 1u);
+    EXPECT_TRUE(restored == whole);
+    plat::ReleaseSurface(noise);
 }
 
 // A frame that draws the last frame's pictures but one, changed in a single

@@ -17,17 +17,57 @@ bool SameBackground(const RedrawRecord& r, plat::Surface* picture, uint32_t colo
            (picture || r.color == color);
 }
 
+// The parts as blocks of 32 pixels, each row's blocks one word: where parts
+// overlap, as the many large ones of a busy frame do, each pixel is put back
+// once, and a row of neighbouring parts in one stretch.
+constexpr int32_t kMostBlockRows = 1024;
+uint32_t rowBlocks[kMostBlockRows];
+
+// The pixels of the blocks the parts touch; -1 when the screen is too large
+// for one word a row.
+int64_t MarkBlocks(const RedrawRecord& r) {
+    if (r.height > kMostBlockRows || r.width > 32 * plat::kBlockPixels) return -1;
+    std::memset(rowBlocks, 0, sizeof rowBlocks[0] * static_cast<size_t>(r.height));
+    for (int32_t i = 0; i < r.rectCount; ++i) {
+        const plat::Rect& c = r.rects[i];
+        const int32_t first = c.left / plat::kBlockPixels, last = (c.right - 1) / plat::kBlockPixels;
+        const uint32_t bits = (last >= 31 ? ~0u : (1u << (last + 1)) - 1u) & ~((1u << first) - 1u);
+        for (int32_t y = c.top; y < c.bottom; ++y) rowBlocks[y] |= bits;
+    }
+    int64_t blocks = 0;
+    for (int32_t y = 0; y < r.height; ++y) {
+        uint32_t m = rowBlocks[y];
+        // Counted without a loop over the bits: a busy frame has hundreds of rows.
+        m = m - ((m >> 1) & 0x55555555u);
+        m = (m & 0x33333333u) + ((m >> 2) & 0x33333333u);
+        m = (m + (m >> 4)) & 0x0F0F0F0Fu;
+        blocks += (m * 0x01010101u) >> 24;
+    }
+    return blocks * plat::kBlockPixels;
+}
+
 // Puts the background back under the parts drawn since it was laid; false
-// when that cannot be trusted or the parts cover more than half the screen
-// (cut into pieces, they then cost more than one whole copy).
+// when that cannot be trusted or it would cost more than one whole copy.
+// Parts over at most half the screen are put back one by one; more, as a busy
+// frame's, which overlap, by the blocks they touch, if those cover at most
+// three quarters of the screen.
 bool RestoreBackground(plat::Surface* picture, uint32_t color) {
     RedrawRecord& r = redrawRecord;
-    if (!SameBackground(r, picture, color) || r.area * 2 > static_cast<int64_t>(r.width) * r.height) return false;
-    const bool restored =
-        picture ? plat::CopyRectsInPlace(backBuffer, picture, r.rects, r.rectCount) &&
-                      plat::CopyPixelsInPlace(backBuffer, picture, r.pixels, r.pixelCount)
-                : plat::FillRects(backBuffer, r.rects, r.rectCount, color) &&
-                      plat::FillPixelsAt(backBuffer, r.pixels, r.pixelCount, color);
+    if (!SameBackground(r, picture, color)) return false;
+    const int64_t screen = static_cast<int64_t>(r.width) * r.height;
+    bool restored = false;
+    if (r.area * 2 <= screen) {
+        restored = picture ? plat::CopyRectsInPlace(backBuffer, picture, r.rects, r.rectCount)
+                           : plat::FillRects(backBuffer, r.rects, r.rectCount, color);
+    } else {
+        const int64_t marked = MarkBlocks(r);
+        if (marked < 0 || marked * 4 > screen * 3) return false;
+        restored = picture ? plat::CopyBlocksInPlace(backBuffer, picture, rowBlocks, r.height)
+                           : plat::FillBlocks(backBuffer, rowBlocks, r.height, color);
+        if (restored) ++r.blockRestores;
+    }
+    restored = restored && (picture ? plat::CopyPixelsInPlace(backBuffer, picture, r.pixels, r.pixelCount)
+                                    : plat::FillPixelsAt(backBuffer, r.pixels, r.pixelCount, color));
     if (!restored) return false;
     r.rectCount = r.pixelCount = 0;
     r.area = 0;

@@ -54,6 +54,7 @@ struct RedrawRecord {
     int32_t lastCount;
     int32_t matched;
     uint32_t restores, wholeCopies, repeats;  // how backgrounds went so far
+    uint32_t blockRestores;                   // restores by blocks of 32 pixels, of the restores
 };
 
 extern RedrawRecord redrawRecord;

@@ -117,6 +117,35 @@ bool AllIndicesOn(const uint32_t* indices, int32_t count, const Surface* s) {
     return true;
 }
 
+// Whether every set block of the first `rows` rows lies at least partly on `s`.
+bool BlocksOnSurface(const uint32_t* rowBlocks, int32_t rows, const Surface* s) {
+    if (rows < 0 || rows > s->height || (rows > 0 && !rowBlocks)) return false;
+    const int32_t blocks = (s->width + kBlockPixels - 1) / kBlockPixels;
+    const uint32_t past = blocks >= 32 ? 0u : ~((1u << blocks) - 1u);
+    for (int32_t y = 0; y < rows; ++y)
+        if (rowBlocks[y] & past) return false;
+    return true;
+}
+
+// Calls run(at, count) for each stretch of set blocks, cut to the row's width.
+template <class Run>
+void ForEachBlockRun(const uint32_t* rowBlocks, int32_t rows, int32_t width, Run run) {
+    for (int32_t y = 0; y < rows; ++y) {
+        uint32_t m = rowBlocks[y];
+        const int64_t rowAt = static_cast<int64_t>(y) * width;
+        while (m) {
+            const int32_t first = __builtin_ctz(m);
+            const uint32_t from = m >> first;
+            // Set blocks from `first` on: as many as the ones below the first clear bit.
+            const int32_t length = ~from ? __builtin_ctz(~from) : 32 - first;
+            const int32_t left = first * kBlockPixels;
+            const int32_t right = std::min(width, (first + length) * kBlockPixels);
+            run(rowAt + left, static_cast<size_t>(right - left));
+            m = first + length >= 32 ? 0u : m & ~(((1u << length) - 1u) << first);
+        }
+    }
+}
+
 }  // namespace
 
 bool BlitInside(Surface* dst, int32_t x, int32_t y, Surface* src, int32_t sx, int32_t sy, int32_t w, int32_t h,
@@ -171,6 +200,30 @@ bool FillRects(Surface* dst, const Rect* rects, int32_t count, uint32_t color) {
         for (int64_t y = r.top, at = y * stride + r.left; y < r.bottom; ++y, at += stride)
             FillPixels(path, dst->pixels.data() + at, n, value);
     }
+    return true;
+}
+
+bool CopyBlocksInPlace(Surface* dst, const Surface* src, const uint32_t* rowBlocks, int32_t rows) {
+    if (!Usable(dst) || !Usable(src) || dst == src || dst->width != src->width || dst->height != src->height ||
+        !BlocksOnSurface(rowBlocks, rows, dst))
+        return false;
+    uint16_t* to = dst->pixels.data();
+    const uint16_t* from = src->pixels.data();
+    // Long stretches go to the library's copy, which moves them faster than
+    // CopyRow's steps.
+    ForEachBlockRun(rowBlocks, rows, dst->width, [&](int64_t at, size_t count) {
+        if (count >= 4 * kBlockPixels) std::memcpy(to + at, from + at, count * 2);
+        else CopyRow(to + at, from + at, count);
+    });
+    return true;
+}
+
+bool FillBlocks(Surface* dst, const uint32_t* rowBlocks, int32_t rows, uint32_t color) {
+    if (!Usable(dst) || !BlocksOnSurface(rowBlocks, rows, dst)) return false;
+    const PixelPath path = CurrentPixelPath();
+    const uint16_t value = static_cast<uint16_t>(color & 0xFFFF);
+    uint16_t* to = dst->pixels.data();
+    ForEachBlockRun(rowBlocks, rows, dst->width, [&](int64_t at, size_t count) { FillPixels(path, to + at, count, value); });
     return true;
 }
 

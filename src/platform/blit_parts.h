@@ -26,6 +26,14 @@ bool CopyRectsInPlace(Surface* dst, const Surface* src, const Rect* rects, int32
 // Sets each rectangle of `dst` to `color`; false, filling nothing, as above.
 bool FillRects(Surface* dst, const Rect* rects, int32_t count, uint32_t color);
 
+// The same for the blocks of 32 pixels set in `rowBlocks`: bit k of
+// rowBlocks[y] stands for pixels 32k to 32k + 31 of row y (those on the
+// surface), for the first `rows` rows. False, copying or filling nothing, as
+// above, or when a bit or a row lies wholly past the surface's edge.
+constexpr int32_t kBlockPixels = 32;
+bool CopyBlocksInPlace(Surface* dst, const Surface* src, const uint32_t* rowBlocks, int32_t rows);
+bool FillBlocks(Surface* dst, const uint32_t* rowBlocks, int32_t rows, uint32_t color);
+
 // The same for single pixels, each given by its index in the surface's pixels.
 bool CopyPixelsInPlace(Surface* dst, const Surface* src, const uint32_t* indices, int32_t count);
 bool FillPixelsAt(Surface* dst, const uint32_t* indices, int32_t count, uint32_t color);

@@ -37,7 +37,9 @@ struct Step {
 };
 
 // Rows of at most this many pixels (most pictures are 32 wide) are blended
-// whole, without looking at their runs.
+// whole, without looking at their runs, clear rows too: blending a clear row
+// leaves it as it was, and looking at a row's run reads one more cache line
+// for every row, which costs more than the few clear rows save.
 constexpr int32_t kShortRow = 32;
 
 // Both vector widths share these loops. The row's last pixels, where they are
@@ -48,13 +50,11 @@ constexpr int32_t kShortRow = 32;
 // row still on its way.
 template <int32_t N>
 [[gnu::always_inline]] inline void KeyedShortRows(uint16_t* to, int32_t toStride, const uint16_t* from,
-                                                  int32_t fromStride, const uint8_t* runs, int32_t count,
-                                                  int32_t rows, uint16_t key) {
+                                                  int32_t fromStride, int32_t count, int32_t rows, uint16_t key) {
     using S = Step<N>;
     typename S::Block step, tail;
     const int32_t last = count - N;
-    for (int32_t r = 0; r < rows; ++r, to += toStride, from += fromStride, runs += fromStride) {
-        if (runs[0] >= count) continue;  // a clear row
+    for (int32_t r = 0; r < rows; ++r, to += toStride, from += fromStride) {
         S::Keyed(&tail, to + last, from + last, key);
         for (int32_t i = 0; i < last; i += N) {
             S::Keyed(&step, to + i, from + i, key);
@@ -100,7 +100,7 @@ template <int32_t N>
 [[gnu::always_inline]] inline void KeyedRowsInSteps(uint16_t* to, int32_t toStride, const uint16_t* from,
                                                     int32_t fromStride, const uint8_t* runs, int32_t count,
                                                     int32_t rows, uint16_t key) {
-    if (count <= kShortRow) return KeyedShortRows<N>(to, toStride, from, fromStride, runs, count, rows, key);
+    if (count <= kShortRow) return KeyedShortRows<N>(to, toStride, from, fromStride, count, rows, key);
     KeyedLongRows<N>(to, toStride, from, fromStride, runs, count, rows, key);
 }
 
