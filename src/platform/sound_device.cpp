@@ -9,6 +9,7 @@
 #include <new>
 #include <vector>
 
+#include "platform/sound_rules.h"
 
 namespace plat {
 
@@ -196,7 +197,7 @@ void DetachMusicRenderer(SoundDevice* d) {
 
 SoundBuffer* CreateSoundBuffer(SoundDevice* d, int32_t byteCount, uint32_t creationFlags) {
     if (!d || d->refs <= 0) return nullptr;
-    if (byteCount < kSoundBufferMinBytes || byteCount > kSoundBufferMaxBytes) return nullptr;
+    if (!SoundBufferSizeAllowed(byteCount)) return nullptr;
     for (int32_t i = 0; i < kMaxSoundBuffers; ++i) {
         SoundBuffer& b = buffers[i];
         if (b.inUse) continue;
@@ -272,20 +273,15 @@ bool StopSoundBuffer(SoundBuffer* b) {
 
 uint32_t SoundBufferStatus(SoundBuffer* b, uint64_t now) {
     if (!b || !b->inUse || !b->playing) return 0;
-    if (!b->looping) {
-        const uint64_t elapsed = now - b->startedAt;
-        // No sound lasts 2^32 ms (16 MiB samples at 100 a second is 46 hours).
-        if (elapsed >= (uint64_t(1) << 32) ||
-            elapsed * uint64_t(b->rate) >= uint64_t(b->samples.size()) * 1000u) {
-            b->playing = false;  // once seen ended a sound stays ended
-            return 0;
-        }
+    if (!b->looping && SoundHasEnded(b->startedAt, now, b->rate, b->samples.size())) {
+        b->playing = false;  // once seen ended a sound stays ended
+        return 0;
     }
     return kSoundStatusPlaying | (b->looping ? kSoundStatusLooping : 0);
 }
 
 bool SetSoundBufferVolume(SoundBuffer* b, int32_t attenuation) {
-    if (!b || !b->inUse || attenuation > 0 || attenuation < kSoundVolumeMin) return false;
+    if (!b || !b->inUse || !SoundVolumeAllowed(attenuation)) return false;
     b->volume = attenuation;
     if (!device.isVirtual) Mix_Volume(b->channel, MixerVolume(attenuation));
     return true;
@@ -295,8 +291,7 @@ int32_t SoundBufferVolume(const SoundBuffer* b) { return b && b->inUse ? b->volu
 
 bool SetSoundBufferRate(SoundBuffer* b, int32_t samplesPerSecond) {
     if (!b || !b->inUse) return false;
-    if (samplesPerSecond == 0) samplesPerSecond = kSoundBufferRate;
-    if (samplesPerSecond < 100 || samplesPerSecond > 100000) return false;
+    if (!ChooseSoundRate(&samplesPerSecond)) return false;
     if (samplesPerSecond == b->rate) return true;
     StopSoundBuffer(b);
     b->rate = samplesPerSecond;

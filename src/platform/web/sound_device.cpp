@@ -3,6 +3,7 @@
 // caller's clock, as on the desktop, whatever the page's audio does. A silent
 // device hands nothing to the page.
 #include "platform/sound_device.h"
+#include "platform/sound_rules.h"
 
 #include <new>
 #include <vector>
@@ -73,7 +74,7 @@ void DetachMusicRenderer(SoundDevice* d) { ReleaseSoundDevice(d); }
 
 SoundBuffer* CreateSoundBuffer(SoundDevice* d, int32_t byteCount, uint32_t creationFlags) {
     if (!d || d->refs <= 0) return nullptr;
-    if (byteCount < kSoundBufferMinBytes || byteCount > kSoundBufferMaxBytes) return nullptr;
+    if (!SoundBufferSizeAllowed(byteCount)) return nullptr;
     for (int32_t i = 0; i < kMaxSoundBuffers; ++i) {
         SoundBuffer& b = buffers[i];
         if (b.inUse) continue;
@@ -146,20 +147,15 @@ bool StopSoundBuffer(SoundBuffer* b) {
 
 uint32_t SoundBufferStatus(SoundBuffer* b, uint64_t now) {
     if (!b || !b->inUse || !b->playing) return 0;
-    if (!b->looping) {
-        const uint64_t elapsed = now - b->startedAt;
-        // No sound lasts 2^32 ms (16 MiB samples at 100 a second is 46 hours).
-        if (elapsed >= (uint64_t(1) << 32) ||
-            elapsed * uint64_t(b->rate) >= uint64_t(b->samples.size()) * 1000u) {
-            b->playing = false;  // once seen ended a sound stays ended
-            return 0;
-        }
+    if (!b->looping && SoundHasEnded(b->startedAt, now, b->rate, b->samples.size())) {
+        b->playing = false;  // once seen ended a sound stays ended
+        return 0;
     }
     return kSoundStatusPlaying | (b->looping ? kSoundStatusLooping : 0);
 }
 
 bool SetSoundBufferVolume(SoundBuffer* b, int32_t attenuation) {
-    if (!b || !b->inUse || attenuation > 0 || attenuation < kSoundVolumeMin) return false;
+    if (!b || !b->inUse || !SoundVolumeAllowed(attenuation)) return false;
     b->volume = attenuation;
     if (b->handedOver) web_sound_set_volume(b->slot, attenuation);
     return true;
@@ -169,8 +165,7 @@ int32_t SoundBufferVolume(const SoundBuffer* b) { return b && b->inUse ? b->volu
 
 bool SetSoundBufferRate(SoundBuffer* b, int32_t samplesPerSecond) {
     if (!b || !b->inUse) return false;
-    if (samplesPerSecond == 0) samplesPerSecond = kSoundBufferRate;
-    if (samplesPerSecond < 100 || samplesPerSecond > 100000) return false;
+    if (!ChooseSoundRate(&samplesPerSecond)) return false;
     if (samplesPerSecond == b->rate) return true;
     StopSoundBuffer(b);
     b->rate = samplesPerSecond;
