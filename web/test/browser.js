@@ -108,4 +108,13 @@ async function waitForState(page, test, what, timeout = 5000) {
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
-module.exports = { startBrowser, openPage, waitForProgram, state, clickCanvas, waitForState, sleep };
+// The two ways a page stops being the player's, each run in the page.
+const focusLosses = {
+  blur: () => window.dispatchEvent(new Event('blur')),
+  hidden: () => {
+    Object.defineProperty(document, 'hidden', { get: () => true, configurable: true });
+    document.dispatchEvent(new Event('visibilitychange'));
+  },
+};
+
+module.exports = { startBrowser, openPage, waitForProgram, state, clickCanvas, waitForState, sleep, focusLosses };

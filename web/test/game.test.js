@@ -11,7 +11,7 @@ const fs = require('fs');
 const os = require('os');
 const path = require('path');
 const { describe, it, before, after } = require('node:test');
-const { startBrowser, openPage, clickCanvas, sleep } = require('./browser.js');
+const { startBrowser, openPage, clickCanvas, sleep, focusLosses } = require('./browser.js');
 
 const root = path.join(__dirname, '../..');
 const buildFolder = process.env.LOPSTRIKE_WEB_BUILD || path.join(root, 'build-web');
@@ -333,14 +333,7 @@ describe('the game in the browser', () => {
      }));
 
   it('lets go of the mouse when the page loses focus or is hidden, and the game reads no movement', limit, async () => {
-    const ways = {
-      blur: () => window.dispatchEvent(new Event('blur')),
-      hidden: () => {
-        Object.defineProperty(document, 'hidden', { get: () => true, configurable: true });
-        document.dispatchEvent(new Event('visibilitychange'));
-      },
-    };
-    for (const [way, letGo] of Object.entries(ways)) {
+    for (const [way, letGo] of Object.entries(focusLosses)) {
       await onPage('', async (page) => {
         await waitForGame(page, (x) => x.progress.state === Title, 'the title');
         await clickCanvas(page);

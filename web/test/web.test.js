@@ -7,7 +7,7 @@ const assert = require('assert/strict');
 const { execFileSync } = require('child_process');
 const path = require('path');
 const { describe, it, before, after } = require('node:test');
-const { startBrowser, openPage, waitForProgram, state, clickCanvas, waitForState, sleep } =
+const { startBrowser, openPage, waitForProgram, state, clickCanvas, waitForState, sleep, focusLosses } =
   require('./browser.js');
 
 const buildFolder = process.env.LOPSTRIKE_WEB_BUILD || path.join(__dirname, '../../build-web');
@@ -105,14 +105,7 @@ describe('the browser build', () => {
     }));
 
   it('reads relative movement and held buttons while locked, and lets go of the mouse on blur or when hidden', limit, async () => {
-    const ways = {
-      blur: () => window.dispatchEvent(new Event('blur')),
-      hidden: () => {
-        Object.defineProperty(document, 'hidden', { get: () => true, configurable: true });
-        document.dispatchEvent(new Event('visibilitychange'));
-      },
-    };
-    for (const [way, letGo] of Object.entries(ways)) {
+    for (const [way, letGo] of Object.entries(focusLosses)) {
       await onPage(async (page) => {
         await clickCanvas(page);
         await waitForState(page, (x) => x.locked === 1, 'lock');
