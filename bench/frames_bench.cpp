@@ -224,7 +224,8 @@ std::vector<Case> FrameCases() {
         const char* key;
         const char* label;
     };
-    for (const Path& p : {Path{plat::PixelPath::kAvx2, "busy_frame_avx2", "busy Playing frame, AVX2 path"},
+    for (const Path& p : {Path{plat::PixelPath::kAvx512, "busy_frame_avx512", "busy Playing frame, AVX-512 path"},
+                          Path{plat::PixelPath::kAvx2, "busy_frame_avx2", "busy Playing frame, AVX2 path"},
                           Path{plat::PixelPath::kSse2, "busy_frame_sse2", "busy Playing frame, SSE2 path"},
                           Path{plat::PixelPath::kPlain, "busy_frame_plain", "busy Playing frame, plain path"}})
         if (plat::HasPixelPath(p.path))
