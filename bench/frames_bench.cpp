@@ -73,11 +73,21 @@ Counts TypicalCounts(const WorldLoad& load) {
     return n;
 }
 
-std::vector<uint16_t> copyFrom(640 * 480, 0x1234), copyTo(640 * 480);
+// The screen copy is timed between several pairs of buffers and the fastest
+// pair counts: where a buffer lands in memory can make the same copy 2.5
+// times slower for a whole run (seen on this machine's virtual machines),
+// which would flatter every ratio taken against it.
+constexpr int kCopyPlaces = 4;
+struct CopyPlace {
+    std::vector<uint16_t> from = std::vector<uint16_t>(640 * 480, 0x1234), to = std::vector<uint16_t>(640 * 480);
+};
+CopyPlace copyPlaces[kCopyPlaces];
+int copyPlace = 0;
 
 void ScreenCopy() {
-    std::memcpy(copyTo.data(), copyFrom.data(), copyFrom.size() * sizeof(uint16_t));
-    asm volatile("" : : "r"(copyTo.data()) : "memory");
+    CopyPlace& c = copyPlaces[copyPlace];
+    std::memcpy(c.to.data(), c.from.data(), c.from.size() * sizeof(uint16_t));
+    asm volatile("" : : "r"(c.to.data()) : "memory");
 }
 
 // The largest cache the processor says it has (0 when it does not say).
@@ -114,6 +124,7 @@ struct Case {
     // Run untimed before each frame: putting back the world the frame starts
     // from is the benchmark's work, not the game's.
     std::function<void()> before;
+    int places = 1;  // for the screen copy: the pairs of buffers, the fastest counting
     long batch = 0;  // warm iterations per round, so that a round takes about 4 ms
     std::vector<double> warm, cold;  // ns per frame, one per round
 };
@@ -156,21 +167,32 @@ double TimeFrames(Case& c, long n) {
 }
 
 void RunWarm(Case& c) {
-    Once(c);  // whatever the previous case left in the caches is this one's again
-    c.warm.push_back(TimeFrames(c, c.batch));
+    double fastest = 0;
+    for (copyPlace = 0; copyPlace < c.places; ++copyPlace) {
+        Once(c);  // whatever the previous case left in the caches is this one's again
+        const double ns = TimeFrames(c, c.batch);
+        if (copyPlace == 0 || ns < fastest) fastest = ns;
+    }
+    copyPlace = 0;
+    c.warm.push_back(fastest);
 }
 
 void RunCold(Case& c) {
     constexpr int kColdFrames = 4;
-    double total = 0;
-    for (int i = 0; i < kColdFrames; ++i) {
-        if (c.before) c.before();
-        Evict();
-        const auto start = Clock::now();
-        c.frame();
-        total += Ns(start, Clock::now());
+    double fastest = 0;
+    for (copyPlace = 0; copyPlace < c.places; ++copyPlace) {
+        double total = 0;
+        for (int i = 0; i < kColdFrames; ++i) {
+            if (c.before) c.before();
+            Evict();
+            const auto start = Clock::now();
+            c.frame();
+            total += Ns(start, Clock::now());
+        }
+        if (copyPlace == 0 || total < fastest) fastest = total;
     }
-    c.cold.push_back(total / kColdFrames);
+    copyPlace = 0;
+    c.cold.push_back(fastest / kColdFrames);
 }
 
 std::vector<double> Ratios(const std::vector<double>& a, const std::vector<double>& b) {
@@ -200,7 +222,8 @@ void BuildWorlds(const Counts& drawn) {
 
 std::vector<Case> FrameCases() {
     std::vector<Case> cases;
-    cases.push_back({"screen_copy", "screen copy (memcpy 640x480x16)", ScreenCopy});
+    cases.push_back({"screen_copy", "screen copy (memcpy 640x480x16, fastest of 4 places)", ScreenCopy});
+    cases.back().places = kCopyPlaces;
     // The whole copy a frame pays when the record cannot restore only the
     // parts (a frame after a lock, or one with most of the screen drawn over),
     // not the copy a frame over an untouched background skips.
@@ -224,7 +247,8 @@ std::vector<Case> FrameCases() {
         const char* key;
         const char* label;
     };
-    for (const Path& p : {Path{plat::PixelPath::kAvx2, "busy_frame_avx2", "busy Playing frame, AVX2 path"},
+    for (const Path& p : {Path{plat::PixelPath::kAvx512, "busy_frame_avx512", "busy Playing frame, AVX-512 path"},
+                          Path{plat::PixelPath::kAvx2, "busy_frame_avx2", "busy Playing frame, AVX2 path"},
                           Path{plat::PixelPath::kSse2, "busy_frame_sse2", "busy Playing frame, SSE2 path"},
                           Path{plat::PixelPath::kPlain, "busy_frame_plain", "busy Playing frame, plain path"}})
         if (plat::HasPixelPath(p.path))

@@ -75,7 +75,7 @@ TEST_F(BlitPathsInPlay, ABlastAtTheRightEdgeIsTheSameOnEveryPath) {
     const Played plain = Play(PixelPath::kPlain);
     // The blast is on screen, 80 of its columns visible, in frame 94.
     ASSERT_EQ(plain.blastLeft[93], 640 - 80);
-    for (PixelPath path : {PixelPath::kSse2, PixelPath::kAvx2}) {
+    for (PixelPath path : {PixelPath::kSse2, PixelPath::kAvx2, PixelPath::kAvx512}) {
         if (!plat::HasPixelPath(path)) continue;
         const Played other = Play(path);
         for (uint32_t f = 0; f < kFrames; ++f) {
@@ -83,7 +83,10 @@ TEST_F(BlitPathsInPlay, ABlastAtTheRightEdgeIsTheSameOnEveryPath) {
             int differ = 0;
             for (size_t i = 0; i < plain.frames[f].size(); ++i) differ += other.frames[f][i] != plain.frames[f][i];
             EXPECT_EQ(differ, 0) << "pixels differ in frame " << f + 1 << " between the plain and the "
-                                 << (path == PixelPath::kAvx2 ? "AVX2" : "SSE2") << " path";
+                                 << (path == PixelPath::kAvx512 ? "AVX-512"
+                                     : path == PixelPath::kAvx2 ? "AVX2"
+                                                                : "SSE2")
+                                 << " path";
         }
     }
 }

@@ -1,5 +1,5 @@
-// The keyed blit and the colour fill on each of the processor's paths (AVX2,
-// SSE2, plain), compared pixel for pixel with a blit done one pixel at a time.
+// The keyed blit and the colour fill on each of the processor's paths
+// (AVX-512, AVX2, SSE2, plain), compared pixel for pixel with a blit done one pixel at a time.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -21,10 +21,10 @@ namespace {
 
 using plat::PixelPath;
 
-const PixelPath kPaths[] = {PixelPath::kPlain, PixelPath::kSse2, PixelPath::kAvx2};
+const PixelPath kPaths[] = {PixelPath::kPlain, PixelPath::kSse2, PixelPath::kAvx2, PixelPath::kAvx512};
 
 const char* PathName(PixelPath p) {
-    return p == PixelPath::kAvx2 ? "AVX2" : p == PixelPath::kSse2 ? "SSE2" : "plain";
+    return p == PixelPath::kAvx512 ? "AVX-512" : p == PixelPath::kAvx2 ? "AVX2" : p == PixelPath::kSse2 ? "SSE2" : "plain";
 }
 
 // Puts back the path the test found, so that no test leaves another on a forced one.

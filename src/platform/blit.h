@@ -9,6 +9,7 @@ enum class PixelPath {
     kPlain,  // one pixel at a time
     kSse2,   // eight pixels a step: SSE2, or the processor's own 128-bit vectors
     kAvx2,   // sixteen pixels a step, where the processor has AVX2
+    kAvx512, // thirty-two pixels a step, stored through a mask, where it has AVX-512BW
 };
 
 // The fastest path this processor has.

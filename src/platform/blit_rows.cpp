@@ -9,6 +9,7 @@
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #define LOPSTRIKE_AVX2 1
+#include <immintrin.h>
 #endif
 
 namespace plat {
@@ -152,6 +153,35 @@ __attribute__((target("avx2"))) void KeyedRows16(uint16_t* to, int32_t toStride,
 __attribute__((target("avx2"))) void Fill16(uint16_t* to, size_t n, uint16_t value) {
     FillInSteps<16>(to, n, value);
 }
+
+// With AVX-512 the store itself leaves the key pixels alone: the mask of the
+// source's non-key pixels picks what is written, so the destination is never
+// read, and a row's last pixels are read and written through a mask as well.
+// Long rows step over every stretch of the source clear for a whole step.
+// Any row width: no narrower path is needed.
+__attribute__((target("avx512f,avx512bw"))) void KeyedRows32(uint16_t* to, int32_t toStride,
+                                                             const uint16_t* from, int32_t fromStride,
+                                                             const uint8_t* runs, int32_t count, int32_t rows,
+                                                             uint16_t key) {
+    const __m512i keys = _mm512_set1_epi16(static_cast<short>(key));
+    const bool skips = count > kShortRow;
+    for (int32_t r = 0; r < rows; ++r, to += toStride, from += fromStride, runs += fromStride) {
+        int32_t i = 0;
+        while (i + 32 <= count) {
+            if (skips && runs[i] >= 32) {
+                i += runs[i];
+                continue;
+            }
+            const __m512i pixels = _mm512_loadu_si512(from + i);
+            _mm512_mask_storeu_epi16(to + i, _mm512_cmpneq_epi16_mask(pixels, keys), pixels);
+            i += 32;
+        }
+        if (i >= count) continue;
+        const __mmask32 left = static_cast<__mmask32>((1u << (count - i)) - 1u);
+        const __m512i pixels = _mm512_maskz_loadu_epi16(left, from + i);
+        _mm512_mask_storeu_epi16(to + i, _mm512_mask_cmpneq_epi16_mask(left, pixels, keys), pixels);
+    }
+}
 #endif
 
 PixelPath current = FastestPixelPath();
@@ -161,6 +191,7 @@ PixelPath current = FastestPixelPath();
 PixelPath FastestPixelPath() {
 #if defined(LOPSTRIKE_AVX2)
     __builtin_cpu_init();
+    if (__builtin_cpu_supports("avx512bw")) return PixelPath::kAvx512;
     if (__builtin_cpu_supports("avx2")) return PixelPath::kAvx2;
 #endif
 #if defined(__SSE2__) || defined(__ARM_NEON) || defined(__wasm_simd128__)
@@ -184,6 +215,7 @@ PixelPath CurrentPixelPath() { return current; }
 void CopyKeyedRows(PixelPath path, uint16_t* to, int32_t toStride, const uint16_t* from, int32_t fromStride,
                    const uint8_t* runs, int32_t count, int32_t rows, uint16_t key) {
 #if defined(LOPSTRIKE_AVX2)
+    if (path == PixelPath::kAvx512) return KeyedRows32(to, toStride, from, fromStride, runs, count, rows, key);
     if (path == PixelPath::kAvx2 && count >= 16)
         return KeyedRows16(to, toStride, from, fromStride, runs, count, rows, key);
 #endif
@@ -194,7 +226,7 @@ void CopyKeyedRows(PixelPath path, uint16_t* to, int32_t toStride, const uint16_
 
 void FillPixels(PixelPath path, uint16_t* to, size_t n, uint16_t value) {
 #if defined(LOPSTRIKE_AVX2)
-    if (path == PixelPath::kAvx2) return Fill16(to, n, value);
+    if (path >= PixelPath::kAvx2) return Fill16(to, n, value);
 #endif
     if (path != PixelPath::kPlain) return Fill8(to, n, value);
     for (size_t i = 0; i < n; ++i) to[i] = value;
