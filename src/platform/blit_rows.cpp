@@ -1,8 +1,9 @@
-// The keyed copy and the fill a step of 1, 8 or 16 pixels at a time. The two
-// vector widths share one loop, written with the compiler's vector types: the
-// 16-pixel one is compiled for AVX2 and taken only where the processor has it,
-// the 8-pixel one is SSE2 on x86 and the processor's own 128-bit vectors
-// elsewhere (WebAssembly's in the browser).
+// The keyed copy and the fill a step of 1, 8, 16 or 32 pixels at a time. The
+// 8- and 16-pixel widths share one loop, written with the compiler's vector
+// types: the 16-pixel one is compiled for AVX2 and taken only where the
+// processor has it, the 8-pixel one is SSE2 on x86 and the processor's own
+// 128-bit vectors elsewhere (WebAssembly's in the browser). The 32-pixel
+// keyed copy is AVX-512's own, written with its masked stores.
 #include "platform/blit_rows.h"
 
 #include <cstring>
