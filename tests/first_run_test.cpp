@@ -9,7 +9,7 @@
 
 namespace {
 
-int Lines(const std::string& s) {
+int NewlineCount(const std::string& s) {
     int n = 0;
     for (char c : s) n += c == '\n';
     return n;
@@ -34,7 +34,7 @@ TEST(FirstRun, WithoutADisplayTheGameSaysSoInOneLineAndExitsWithOne) {
         Spawn(game, {GameBinary()}, dir, env, dir / "output.txt");
         EXPECT_EQ(game.Wait(30), 1) << c.name << ": it did not end";
         const std::string out = ReadFile(dir / "output.txt");
-        EXPECT_EQ(Lines(out), 1) << c.name << ": " << out;
+        EXPECT_EQ(NewlineCount(out), 1) << c.name << ": " << out;
         EXPECT_NE(out.find("no display"), std::string::npos) << c.name << ": " << out;
         EXPECT_NE(out.find(c.mustNameIt), std::string::npos) << c.name << ": " << out;
     }
@@ -75,7 +75,7 @@ TEST(FirstRun, WithoutASoundDeviceTheGameSaysItRunsSilent) {
         } else {
             EXPECT_EQ(out, line) << c.driver;
         }
-        EXPECT_EQ(Lines(ReadFile(dir / "dump.txt")), 2) << c.driver << ": it played to the end";
+        EXPECT_EQ(NewlineCount(ReadFile(dir / "dump.txt")), 2) << c.driver << ": it played to the end";
     }
 }
 

@@ -74,6 +74,14 @@ std::string ReadFile(const fs::path& path) {
     return s.str();
 }
 
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        if (!line.empty()) lines.push_back(line);
+    return lines;
+}
+
 std::string SweepLines(int lastFrame, const std::vector<int>& rows, int dx, int release) {
     std::string s;
     int x = 320, y = 240;

@@ -31,6 +31,8 @@ std::filesystem::path MakeTempDir(const std::string& tag);
 std::filesystem::path CopyOfGameData(const std::string& tag);
 void WriteFile(const std::filesystem::path& path, const std::string& bytes);
 std::string ReadFile(const std::filesystem::path& path);
+// The lines of `text` that are not empty.
+std::vector<std::string> Lines(const std::string& text);
 
 // Script lines for frames 3 to lastFrame that sweep the crosshair from the
 // centre across the screen, dx pixels a frame, moving to the next of `rows` at

@@ -4,7 +4,6 @@
 #include <sys/wait.h>
 
 #include <cstdlib>
-#include <sstream>
 
 #include "headless_run.h"
 
@@ -44,14 +43,6 @@ std::set<std::string> FilesBelow(const fs::path& root) {
     for (const auto& e : fs::recursive_directory_iterator(root))
         if (!e.is_directory()) files.insert(fs::relative(e.path(), root).string());
     return files;
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        if (!line.empty()) lines.push_back(line);
-    return lines;
 }
 
 std::string Score(int32_t value) {

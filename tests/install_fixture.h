@@ -19,6 +19,5 @@ std::filesystem::path Install(const std::string& tag);
 int Uninstall(const std::filesystem::path& prefix, std::string* output);
 // Every file (not folder) below `root`, relative to it.
 std::set<std::string> FilesBelow(const std::filesystem::path& root);
-std::vector<std::string> Lines(const std::string& text);
 // hiscore.dat's four bytes for `value`.
 std::string Score(int32_t value);

@@ -12,7 +12,6 @@
 #include <fstream>
 #include <functional>
 #include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -90,14 +89,6 @@ const Session kSessions[] = {
 
 fs::path SessionDir(const std::string& name) {
     return fs::path(LOPSTRIKE_SOURCE_DIR) / "tests" / "fixtures" / "sessions" / name;
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        if (!line.empty()) lines.push_back(line);
-    return lines;
 }
 
 Dumps ParseDumps(const fs::path& path) {

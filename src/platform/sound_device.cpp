@@ -6,7 +6,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <new>
 #include <vector>
 
 #include "platform/sound_rules.h"
@@ -196,27 +195,12 @@ void DetachMusicRenderer(SoundDevice* d) {
 }
 
 SoundBuffer* CreateSoundBuffer(SoundDevice* d, int32_t byteCount, uint32_t creationFlags) {
-    if (!d || d->refs <= 0) return nullptr;
-    if (!SoundBufferSizeAllowed(byteCount)) return nullptr;
-    for (int32_t i = 0; i < kMaxSoundBuffers; ++i) {
-        SoundBuffer& b = buffers[i];
-        if (b.inUse) continue;
-        b = SoundBuffer{};
-        b.inUse = true;
-        b.channel = i;
-        b.flags = creationFlags;
-        try {
-            b.samples.assign(size_t(byteCount), 128);
-        } catch (const std::bad_alloc&) {
-            b = SoundBuffer{};
-            return nullptr;
-        }
-        if (!d->isVirtual) {
-            Mix_Volume(i, MIX_MAX_VOLUME);
-        }
-        return &b;
-    }
-    return nullptr;
+    if (!d || d->refs <= 0 || !SoundBufferSizeAllowed(byteCount)) return nullptr;
+    SoundBuffer* b = TakeSoundBuffer(buffers, byteCount, creationFlags);
+    if (!b) return nullptr;
+    b->channel = int32_t(b - buffers);
+    if (!d->isVirtual) Mix_Volume(b->channel, MIX_MAX_VOLUME);
+    return b;
 }
 
 void ReleaseSoundBuffer(SoundBuffer* b) {
@@ -271,14 +255,7 @@ bool StopSoundBuffer(SoundBuffer* b) {
     return true;
 }
 
-uint32_t SoundBufferStatus(SoundBuffer* b, uint64_t now) {
-    if (!b || !b->inUse || !b->playing) return 0;
-    if (!b->looping && SoundHasEnded(b->startedAt, now, b->rate, b->samples.size())) {
-        b->playing = false;  // once seen ended a sound stays ended
-        return 0;
-    }
-    return kSoundStatusPlaying | (b->looping ? kSoundStatusLooping : 0);
-}
+uint32_t SoundBufferStatus(SoundBuffer* b, uint64_t now) { return ClockedSoundStatus(b, now); }
 
 bool SetSoundBufferVolume(SoundBuffer* b, int32_t attenuation) {
     if (!b || !b->inUse || !SoundVolumeAllowed(attenuation)) return false;

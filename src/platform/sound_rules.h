@@ -2,7 +2,10 @@
 // the desktop and the browser answer "is it playing" alike, frame for frame:
 // a recording made on one replays on the other.
 #pragma once
+#include <cstddef>
 #include <cstdint>
+#include <new>
+#include <vector>
 
 #include "platform/sound_device.h"
 
@@ -26,6 +29,40 @@ inline bool SoundHasEnded(uint64_t startedAt, uint64_t now, int32_t rate, uint64
     const uint64_t elapsed = now - startedAt;
     // No sound lasts 2^32 ms (16 MiB samples at 100 a second is 46 hours).
     return elapsed >= (uint64_t(1) << 32) || elapsed * uint64_t(rate) >= samples * 1000u;
+}
+
+// Both machines' buffer records keep these fields under the same names:
+// inUse, flags, samples, rate, playing, looping, startedAt.
+
+// A free buffer of `all`, made afresh with `byteCount` samples of silence
+// (128); null when none is free or the memory is not there.
+template <class Buffer, size_t N>
+Buffer* TakeSoundBuffer(Buffer (&all)[N], int32_t byteCount, uint32_t flags) {
+    for (Buffer& b : all) {
+        if (b.inUse) continue;
+        b = Buffer{};
+        try {
+            b.samples.assign(size_t(byteCount), 128);
+        } catch (const std::bad_alloc&) {
+            b = Buffer{};
+            return nullptr;
+        }
+        b.inUse = true;
+        b.flags = flags;
+        return &b;
+    }
+    return nullptr;
+}
+
+// A buffer's status on the caller's clock; once seen ended a sound stays ended.
+template <class Buffer>
+uint32_t ClockedSoundStatus(Buffer* b, uint64_t now) {
+    if (!b || !b->inUse || !b->playing) return 0;
+    if (!b->looping && SoundHasEnded(b->startedAt, now, b->rate, b->samples.size())) {
+        b->playing = false;
+        return 0;
+    }
+    return kSoundStatusPlaying | (b->looping ? kSoundStatusLooping : 0);
 }
 
 }  // namespace plat

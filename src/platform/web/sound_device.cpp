@@ -5,7 +5,6 @@
 #include "platform/sound_device.h"
 #include "platform/sound_rules.h"
 
-#include <new>
 #include <vector>
 
 #include "platform/web/machine.h"
@@ -73,24 +72,10 @@ bool AttachMusicRenderer(SoundDevice* d, MusicRenderer, void*) {
 void DetachMusicRenderer(SoundDevice* d) { ReleaseSoundDevice(d); }
 
 SoundBuffer* CreateSoundBuffer(SoundDevice* d, int32_t byteCount, uint32_t creationFlags) {
-    if (!d || d->refs <= 0) return nullptr;
-    if (!SoundBufferSizeAllowed(byteCount)) return nullptr;
-    for (int32_t i = 0; i < kMaxSoundBuffers; ++i) {
-        SoundBuffer& b = buffers[i];
-        if (b.inUse) continue;
-        b = SoundBuffer{};
-        b.inUse = true;
-        b.slot = i;
-        b.flags = creationFlags;
-        try {
-            b.samples.assign(size_t(byteCount), 128);
-        } catch (const std::bad_alloc&) {
-            b = SoundBuffer{};
-            return nullptr;
-        }
-        return &b;
-    }
-    return nullptr;
+    if (!d || d->refs <= 0 || !SoundBufferSizeAllowed(byteCount)) return nullptr;
+    SoundBuffer* b = TakeSoundBuffer(buffers, byteCount, creationFlags);
+    if (b) b->slot = int32_t(b - buffers);
+    return b;
 }
 
 void ReleaseSoundBuffer(SoundBuffer* b) {
@@ -145,14 +130,7 @@ bool StopSoundBuffer(SoundBuffer* b) {
     return true;
 }
 
-uint32_t SoundBufferStatus(SoundBuffer* b, uint64_t now) {
-    if (!b || !b->inUse || !b->playing) return 0;
-    if (!b->looping && SoundHasEnded(b->startedAt, now, b->rate, b->samples.size())) {
-        b->playing = false;  // once seen ended a sound stays ended
-        return 0;
-    }
-    return kSoundStatusPlaying | (b->looping ? kSoundStatusLooping : 0);
-}
+uint32_t SoundBufferStatus(SoundBuffer* b, uint64_t now) { return ClockedSoundStatus(b, now); }
 
 bool SetSoundBufferVolume(SoundBuffer* b, int32_t attenuation) {
     if (!b || !b->inUse || !SoundVolumeAllowed(attenuation)) return false;
