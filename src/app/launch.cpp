@@ -25,20 +25,20 @@ int Usage(const char* problem = nullptr, FILE* out = stderr) {
                  "with the left button and the shotgun with the right. Esc quits.\n"
                  "\n"
                  "For players:\n"
-                 "  --windowed       play in a window instead of the whole screen\n"
+                 "  --windowed       plays in a window instead of the whole screen\n"
                  "  --autoplay       the game plays itself\n"
-                 "  --record FILE    write the session to FILE as it is played\n"
-                 "  --replay FILE    play a recording back in the window, at its own speed\n"
-                 "  --help           print this text\n"
-                 "  --version        print the version\n"
+                 "  --record FILE    writes the session to FILE as it is played, for --replay\n"
+                 "  --replay FILE    plays a recording back in the window, at its own speed\n"
+                 "  --help           prints this text\n"
+                 "  --version        prints the version\n"
                  "\n"
                  "For tests and measuring:\n"
-                 "  --headless       run on a script with no window, no sound and a virtual clock,\n"
+                 "  --headless       runs on a script with no window, no sound and a virtual clock,\n"
                  "                   as fast as the machine allows\n"
                  "  --script FILE    the script for --headless (only with it)\n"
-                 "  --dump OUT       write the game's state as one JSON line after the frames the\n"
+                 "  --dump OUT       writes the game's state as one JSON line after the frames the\n"
                  "                   script asks for and after the last (headless: standard output)\n"
-                 "  --fail-step STEP make one set-up step fail; STEP is one of:\n");
+                 "  --fail-step STEP makes one set-up step fail; STEP is one of:\n");
     int column = 0;
     for (size_t i = 0; i < session::kSetupStepCount; ++i) {
         const char* name = session::kSetupSteps[i].name;
