@@ -92,9 +92,11 @@ TEST(SameFile, TwoNamesOfOneFileAreRefusedBeforeAnythingIsWritten) {
         ProgramResult r = WaitProgram(StartProgram(run, p.output), p.output, 30);
         EXPECT_EQ(r.exitCode, 1) << c.name << ": " << r.output;
         const size_t said = r.output.find("are the same file");
-        ASSERT_NE(said, std::string::npos) << c.name << ": " << r.output;
-        for (const std::string& role : c.named)
+        EXPECT_NE(said, std::string::npos) << c.name << ": " << r.output;
+        for (const std::string& role : c.named) {
+            if (said == std::string::npos) break;
             EXPECT_NE(r.output.rfind(role, said), std::string::npos) << c.name << ": " << role << "\n" << r.output;
+        }
         // Nothing was written: every file is as it was, and no new one was made.
         EXPECT_FALSE(fs::exists(p.work / "x")) << c.name;
         EXPECT_EQ(ReadFile(p.work / "kept"), "the test's own\n") << c.name;
