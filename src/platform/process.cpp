@@ -38,7 +38,7 @@ void PrepareProcess() {
     sigemptyset(&ask.sa_mask);
     // Restarted, so that a write under way is not cut by the signal; reset,
     // so that a second signal ends a program that no longer answers.
-    ask.sa_flags = SA_RESTART | SA_RESETHAND;
+    ask.sa_flags = static_cast<int>(SA_RESTART | SA_RESETHAND);
     const int asking[] = {SIGTERM, SIGINT, SIGHUP};
     for (int number : asking) sigaction(number, &ask, nullptr);
 }
