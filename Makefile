@@ -75,8 +75,12 @@ uninstall:
 bench: build
 	BENCH_JSON="$(BENCH_JSON)" COMPARE="$(COMPARE)" BENCH_STRICT="$(BENCH_STRICT)" ./tools/run-bench.sh $(BUILD)
 
-# About a minute in real time: the replays play their sound into files.
-mix: build
+# About a minute in real time: the replays play their sound into files. It
+# builds only the game, its data and the report (a folder made before is
+# kept as it was configured).
+mix: deps
+	@test -f $(BUILD)/CMakeCache.txt || $(call CONFIGURE,OFF)
+	cmake --build $(BUILD) -j$(JOBS) --target lopstrike game_data mixreport
 	./tools/run-mix.sh $(BUILD)
 
 fuzz: test-deps

@@ -13,7 +13,7 @@ struct ProgramRun {
     // Set for the run, e.g. {"SDL_VIDEODRIVER", "dummy"}.
     std::vector<std::pair<std::string, std::string>> env;
     double timeoutSeconds = 60;
-    long fileSizeLimit = -1;  // RLIMIT_FSIZE in bytes; writes past it fail (SIGXFSZ is ignored)
+    long fileSizeLimit = -1;  // RLIMIT_FSIZE in bytes, with SIGXFSZ as a shell leaves it (deadly)
 };
 
 struct ProgramResult {

@@ -148,6 +148,9 @@ bool RunLoopPass() {
 }
 
 int StopApplication() {
+    // However the program ends (Esc in any state, the window closed, a
+    // signal), a best above the one on file is not lost.
+    SaveHighScoreOnExit();
     GameShutdown();
     session::FinishHeadlessRun();
     plat::DestroyMainWindow(mainWindow);

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/midi_synth.h"
+#include "platform/process.h"
 #include "platform/window.h"
 
 namespace plat {
@@ -87,6 +88,7 @@ void StopPlatform() {
 
 void ResetPlatformForTests() {
     ForgetPostedMessages();
+    ForgetEndSignal();
     StopMidiSynth();
     StopPlatform();
 }
