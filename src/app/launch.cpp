@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "app/data_folder.h"
+#include "app/version.h"
 #include "session/headless.h"
 #include "session/recorder.h"
 #include "session/setup_steps.h"
@@ -17,6 +18,7 @@ int Usage(const char* problem = nullptr, FILE* out = stderr) {
                  "usage: lopstrike [--windowed] [--autoplay] [--record FILE] [--dump OUT]\n"
                  "       lopstrike [--windowed] --replay FILE [--record FILE] [--dump OUT]\n"
                  "       lopstrike --headless --script FILE [--dump OUT] [--record FILE] [--autoplay]\n"
+                 "       lopstrike --version\n"
                  "  --script runs a script only with --headless; --replay plays a script or a\n"
                  "  recording back in the window.\n"
                  "  --fail-step STEP makes one set-up step fail, for tests; STEP is one of:\n");
@@ -44,6 +46,7 @@ int PrepareLaunch(int argc, char** argv, session::LaunchOptions* options) {
             return true;
         };
         if (std::strcmp(a, "--help") == 0 || std::strcmp(a, "-h") == 0) return Usage(nullptr, stdout);
+        else if (std::strcmp(a, "--version") == 0) { std::printf("lopstrike %s\n", GameVersion()); return 0; }
         else if (std::strcmp(a, "--headless") == 0) options->headless = true;
         else if (std::strcmp(a, "--windowed") == 0) options->windowed = true;
         else if (std::strcmp(a, "--autoplay") == 0) options->autoplay = true;
