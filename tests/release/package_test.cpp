@@ -50,7 +50,8 @@ std::set<std::string> PackageFiles() {
                                    "share/man/man6/lopstrike.6.gz",
                                    "share/doc/lopstrike/copyright",
                                    "share/doc/lopstrike/changelog.gz",
-                                   "share/doc/lopstrike/CHANGELOG.md"};
+                                   "share/doc/lopstrike/CHANGELOG.md",
+                                   "share/lintian/overrides/lopstrike"};
     for (int size : {64, 128, 256}) {
         const std::string dir = std::to_string(size) + "x" + std::to_string(size);
         files.insert("share/icons/hicolor/" + dir + "/apps/" + kAppId + ".png");
