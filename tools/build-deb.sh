@@ -13,7 +13,8 @@ trap 'rm -rf "$work"' EXIT
 tar -xzf "$archive" -C "$work"
 source=$(find "$work" -mindepth 1 -maxdepth 1 -type d)
 # No debug-symbols package: the game's is the only one.
-if ! (cd "$source" && DEB_BUILD_OPTIONS=noautodbgsym dpkg-buildpackage -b -us -uc -j"$jobs") \
+if ! (cd "$source" && DEB_BUILD_OPTIONS="${DEB_BUILD_OPTIONS:+$DEB_BUILD_OPTIONS }noautodbgsym" \
+        dpkg-buildpackage -b -us -uc -j"$jobs") \
     >"$work/build.log" 2>&1; then
   tail -n 40 "$work/build.log" >&2
   echo "build-deb: dpkg-buildpackage failed (the end of its output is above)" >&2
