@@ -2,11 +2,20 @@
 # (see LopstrikeVersion.cmake). Only a .git of ROOT's own counts: an archive
 # unpacked inside some other clone is still a build without a commit.
 file(STRINGS ${ROOT}/VERSION LOPSTRIKE_VERSION LIMIT_COUNT 1)
-find_program(GIT_PROGRAM git)
-if(EXISTS ${ROOT}/.git AND GIT_PROGRAM)
-  execute_process(COMMAND ${GIT_PROGRAM} -C ${ROOT} rev-parse --short=12 HEAD
-                  OUTPUT_VARIABLE commit RESULT_VARIABLE failed
-                  OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+if(EXISTS ${ROOT}/.git)
+  find_program(GIT_PROGRAM git)
+  set(failed 1)
+  if(GIT_PROGRAM)
+    execute_process(COMMAND ${GIT_PROGRAM} -C ${ROOT} rev-parse --short=12 HEAD
+                    OUTPUT_VARIABLE commit RESULT_VARIABLE failed
+                    OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+  endif()
+  # A clone git cannot read (git missing, or another user's clone, as under
+  # `sudo make install`) keeps the version written before, so that nothing
+  # is built again.
+  if(failed AND EXISTS ${OUTPUT})
+    return()
+  endif()
   if(NOT failed)
     string(APPEND LOPSTRIKE_VERSION "+git.${commit}")
     execute_process(COMMAND ${GIT_PROGRAM} -C ${ROOT} status --porcelain --untracked-files=no
