@@ -45,9 +45,10 @@ TEST(Version, SaysTheReleaseAndInACloneTheCommit) {
         EXPECT_EQ(parts[1], "") << "a build without git names no commit";
         return;
     }
-    const fs::path head = MakeTempDir("version-head") / "head.txt";
-    ASSERT_EQ(Shell("git -C " + Quote(kSource) + " rev-parse HEAD >" + Quote(head)), 0);
-    EXPECT_EQ(ReadFile(head).substr(0, 12), parts[2]) << "the commit the game was built from";
+    // The commit the game was built from: HEAD, or one before it when
+    // something was committed since the build.
+    ASSERT_FALSE(parts[2].empty()) << r.output;
+    EXPECT_EQ(Shell("git -C " + Quote(kSource) + " merge-base --is-ancestor " + parts[2] + " HEAD"), 0) << r.output;
 }
 
 TEST(Version, TheReleaseNotesNameTheReleaseThatVersionHolds) {
