@@ -42,9 +42,12 @@ TEST_F(FuzzCorpus, WaveReader) {
         WaveInfo info{};
         std::vector<uint8_t> samples;
         if (ReadWaveFile(file.c_str(), &info, &samples) != 0) continue;
-        EXPECT_EQ(samples.size(), size_t(info.byteCount)) << file;
-        // A sound keeps its declared length where the file is cut short.
-        EXPECT_LE(samples.size(), size_t(plat::kSoundBufferMaxBytes)) << file;
+        EXPECT_EQ(samples.size(), size_t(info.storedCount)) << file;
+        // A sound keeps its declared length where the file is cut short, and
+        // holds only what the file has.
+        EXPECT_LE(info.storedCount, info.byteCount) << file;
+        EXPECT_LE(samples.size(), size_t(fs::file_size(file))) << file;
+        EXPECT_LE(info.byteCount, plat::kSoundBufferMaxBytes) << file;
     }
 }
 
