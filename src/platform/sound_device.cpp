@@ -290,6 +290,13 @@ uint32_t SoundBufferFlags(const SoundBuffer* b) { return b && b->inUse ? b->flag
 
 int32_t SoundBufferStored(const SoundBuffer* b) { return b && b->inUse ? int32_t(b->samples.size()) : 0; }
 
+bool SoundBufferOutput(const SoundBuffer* b, const uint8_t** bytes, uint32_t* length) {
+    if (!b || !b->inUse || !b->chunk) return false;
+    *bytes = b->chunk->abuf;
+    *length = b->chunk->alen;
+    return true;
+}
+
 int32_t SoundBufferRate(const SoundBuffer* b) { return b && b->inUse ? b->rate : 0; }
 
 }  // namespace plat

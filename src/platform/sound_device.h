@@ -50,6 +50,9 @@ void ReleaseSoundBuffer(SoundBuffer* buffer);
 // after the unlock, which converts them for the output.
 bool LockSoundBuffer(SoundBuffer* buffer, uint8_t** samples, int32_t* length);
 bool UnlockSoundBuffer(SoundBuffer* buffer);
+// The bytes the output mixes for the buffer, as converted; false where the
+// device converts nothing itself (a silent device, the browser). For tests.
+bool SoundBufferOutput(const SoundBuffer* buffer, const uint8_t** bytes, uint32_t* length);
 
 // A sound counts as playing for its length at its rate on the caller's clock
 // (`now` and the start in the same milliseconds), whatever the mixer does,

@@ -155,6 +155,9 @@ uint32_t SoundBufferFlags(const SoundBuffer* b) { return b && b->inUse ? b->flag
 
 int32_t SoundBufferStored(const SoundBuffer* b) { return b && b->inUse ? int32_t(b->samples.size()) : 0; }
 
+// The page converts its sounds itself.
+bool SoundBufferOutput(const SoundBuffer*, const uint8_t**, uint32_t*) { return false; }
+
 int32_t SoundBufferRate(const SoundBuffer* b) { return b && b->inUse ? b->rate : 0; }
 
 }  // namespace plat
