@@ -32,6 +32,13 @@ void WriteHeldSound(const fs::path& path, uint32_t samples) {
     fs::resize_file(path, 44 + samples);
 }
 
+// Where two byte runs first differ, or `length` when they do not.
+uint32_t FirstDifference(const uint8_t* a, const uint8_t* b, uint32_t length) {
+    uint32_t i = 0;
+    while (i < length && a[i] == b[i]) ++i;
+    return i;
+}
+
 class SoundLimits : public FreshStart {
 protected:
     fs::path dir = MakeTempDir("sound-limits");
@@ -108,9 +115,11 @@ TEST_F(SoundLimits, ASoundCutShortMixesAsTheSameSoundWithItsSilenceInTheFile) {
         ASSERT_TRUE(plat::SoundBufferOutput(soundBank[whole].buffer, &wholeBytes, &wholeLength));
         EXPECT_LT(cutLength, wholeLength / 2) << "the silence is not converted";
         ASSERT_LE(cutLength, wholeLength);
-        EXPECT_EQ(std::string(cutBytes, cutBytes + cutLength), std::string(wholeBytes, wholeBytes + cutLength))
+        EXPECT_EQ(FirstDifference(cutBytes, wholeBytes, cutLength), cutLength)
             << "the same samples, the resampler's ringing into the silence among them";
-        EXPECT_EQ(std::string(wholeBytes + cutLength, wholeBytes + wholeLength), std::string(wholeLength - cutLength, '\0'))
+        const std::string silence(wholeLength - cutLength, '\0');
+        const auto* zeros = reinterpret_cast<const uint8_t*>(silence.data());
+        EXPECT_EQ(FirstDifference(wholeBytes + cutLength, zeros, uint32_t(silence.size())), silence.size())
             << "and silence after them";
         // Both last as long as they declare.
         PlaySoundEffect(cut, 0);
