@@ -59,6 +59,10 @@ TEST_F(FuzzCorpus, MidiReader) {
         ++loaded;
         ASSERT_FALSE(song.trackEnds.empty()) << file;
         EXPECT_EQ(song.trackEnds.back(), song.events.size()) << file;
+        std::vector<uint32_t> tempos;
+        for (uint32_t i = 0; i < song.events.size(); ++i)
+            if (song.events[i].status == plat::kMidiTempo) tempos.push_back(i);
+        EXPECT_EQ(song.tempoEvents, tempos) << file;
     }
     EXPECT_GT(loaded, 0) << "the seeds should hold songs that read";
 }
