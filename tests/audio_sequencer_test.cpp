@@ -403,7 +403,7 @@ TEST(SequencerBound, EveryOneOfTwoHundredTracksIsPlayed) {
     std::string song = SmfHeader(1, 200, 96);
     for (int t = 0; t < 200; ++t) {
         const int channel = t % 16, key = 40 + t % 64;
-        song += Track(Ev(t, {0x90 | channel, key, 100}) + Ev(96, {0x80 | channel, key, 0}) + kEndOfTrack);
+        song += Track(Ev(uint32_t(t), {0x90 | channel, key, 100}) + Ev(96, {0x80 | channel, key, 0}) + kEndOfTrack);
     }
     const Played played = ThroughOurSequencer({Start(song), Render(3 * kRate)});
     EXPECT_EQ(CountNoteOns(played.events), 200);

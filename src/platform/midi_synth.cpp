@@ -87,7 +87,7 @@ const char* SoundfontProblem(const char* path) {
     if (!read || std::memcmp(head, "RIFF", 4) != 0 ||
         (std::memcmp(head + 8, "sfbk", 4) != 0 && std::memcmp(head + 8, "DLS ", 4) != 0))
         return "it is not a soundfont";
-    const unsigned long declared = head[4] | head[5] << 8 | head[6] << 16 | unsigned(head[7]) << 24;
+    const uint32_t declared = uint32_t(head[4]) | uint32_t(head[5]) << 8 | uint32_t(head[6]) << 16 | uint32_t(head[7]) << 24;
     if (size < 0 || 8 + uint64_t(declared) > uint64_t(size)) return "it is cut short";
     return nullptr;
 }
