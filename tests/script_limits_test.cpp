@@ -82,7 +82,6 @@ TEST(ScriptLimits, EachWrongFileIsRefusedAtItsFirstLineInLittleMemoryAndAtOnce) 
 TEST(ScriptLimits, TheGameNeedsNoLargeStackFrame) {
     // A 64 KiB stack: a buffer of that size on it ended the program before it
     // could say that the script is missing.
-    if (UnderAddressSanitizer()) GTEST_SKIP() << "the sanitizers' own frames need more";
     GameRunOptions options;
     options.headless = true;
     options.stackLimit = 64 << 10;
