@@ -18,16 +18,20 @@ int OpenOwnFolder(const char* parent, const char* name) {
         errno = why;
         return -1;
     }
-    // O_NOFOLLOW: a link in the folder's place fails here (ELOOP) instead of
-    // leading anywhere.
-    const int folder = openat(base, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    // A link in the folder's place is refused, not followed; O_NOFOLLOW keeps
+    // to that should one be put there between the two calls.
+    struct stat info;
+    int folder = -1;
+    if (fstatat(base, name, &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(info.st_mode))
+        errno = ELOOP;
+    else
+        folder = openat(base, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     const int why = errno;
     close(base);
     if (folder < 0) {
         errno = why;
         return -1;
     }
-    struct stat info;
     if (fstat(folder, &info) != 0 || info.st_uid != geteuid()) {
         close(folder);
         errno = EPERM;
