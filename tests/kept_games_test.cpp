@@ -13,11 +13,15 @@
 #include <string>
 #include <vector>
 
+#include "app/desktop/kept_games.h"
 #include "file_fixtures.h"
+#include "fresh_start.h"
+#include "game/hud.h"
 #include "headless_run.h"
 #include "install_fixture.h"
 #include "live_run.h"
 #include "program_run.h"
+#include "session/recorder.h"
 
 namespace fs = std::filesystem;
 
@@ -287,16 +291,19 @@ TEST(KeptGames, TheInstalledGameKeepsThemBesideItsScoreOrNowhere) {
             run.env.push_back({"XDG_DATA_HOME", c.xdgDataHome.string()});
             run.env.push_back({"HOME", "/"});
             const pid_t pid = StartProgram(run, output);
+            // Until it has said something (where nothing keeps the score) or
+            // has kept a while; the waits end well before the child's limit,
+            // so that the game is never left running.
             WaitUntil([&] {
-                if (c.games.empty()) return ReadFile(output).find("no folder can keep") != std::string::npos;
+                if (ReadFile(output).find("lopstrike:") != std::string::npos) return true;
                 const std::set<std::string> kept = Kept(c.games);
                 return kept.size() == 1 && FramesIn(c.games / *kept.begin()) >= 30;
-            }, 60);
+            }, 40);
             kill(pid, SIGTERM);
-            const ProgramResult r = WaitProgram(pid, output, 60);
+            const ProgramResult r = WaitProgram(pid, output, 40);
             *why = "exit code " + std::to_string(r.exitCode);
             return r.exitCode == 128 + SIGTERM;
-        });
+        }, 120);
         const std::string said = ReadFile(output);
         EXPECT_TRUE(child.ok()) << c.name << ": " << child.report << "\n" << said;
         EXPECT_TRUE(FilesBelow(locked).empty()) << c.name;
@@ -310,5 +317,28 @@ TEST(KeptGames, TheInstalledGameKeepsThemBesideItsScoreOrNowhere) {
         ASSERT_EQ(kept.size(), 1u) << c.name;
         ExpectRecording(c.games / *kept.begin(), c.name);
         EXPECT_EQ(fs::status(c.games).permissions() & fs::perms::all, fs::perms::owner_all) << c.name;
+    }
+}
+
+class KeptGameFrames : public FreshStart {};
+
+// A recording is kept only when it holds the frame in which a game began: a
+// write that failed before then leaves a recording of the title alone.
+TEST_F(KeptGameFrames, OnlyARecordingThatHoldsTheStartOfAGameIsKept) {
+    struct Case {
+        uint32_t framesWritten, firstGameFrame;
+        bool kept;
+    } cases[] = {{10, 0, false}, {0, 1, false}, {4, 5, false}, {5, 5, true}, {9, 5, true}};
+    for (const Case& c : cases) {
+        const fs::path dir = MakeTempDir("kept-frames");
+        const std::string score = (dir / "hiscore.dat").string();
+        highScoreFile = score.c_str();
+        StartKeepingGame(session::LaunchOptions{});
+        ASSERT_EQ(Kept(dir / "games").size(), 1u);
+        for (uint32_t f = 1; f <= c.framesWritten; ++f) session::EndRecordedFrame(f, false);
+        session::FinishRecording(c.framesWritten);
+        FinishKeepingGame(c.firstGameFrame);
+        EXPECT_EQ(Kept(dir / "games").size(), c.kept ? 1u : 0u)
+            << c.framesWritten << " frames written, the game began in frame " << c.firstGameFrame;
     }
 }
