@@ -1,16 +1,13 @@
 #include "bench/live_bench.h"
 
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/prctl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstdio>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <utility>
@@ -18,17 +15,20 @@
 
 #include "app/app.h"
 #include "bench/bench_game.h"
-#include "bench/child_run.h"
 #include "core/fatal_error.h"
 #include "game/states.h"
 #include "graphics/display.h"
 #include "session/devices.h"
 #include "session/session.h"
 #include "platform/window.h"
+#include "tests/support/game_child.h"
+#include "tests/support/x_server.h"
 
 namespace fs = std::filesystem;
 
 namespace {
+
+using BenchClock = std::chrono::steady_clock;
 
 double SecondsSince(BenchClock::time_point t) {
     return std::chrono::duration<double>(BenchClock::now() - t).count();
@@ -36,41 +36,42 @@ double SecondsSince(BenchClock::time_point t) {
 
 void Sleep(double seconds) { std::this_thread::sleep_for(std::chrono::duration<double>(seconds)); }
 
-// An Xvfb screen of the given size on a free display, ended with the object.
-struct Xvfb {
-    pid_t pid = -1;
-    std::string display;
-    Xvfb(int width, int height) {
-        int fds[2];
-        if (pipe(fds) != 0) return;
-        pid = fork();
-        if (pid == 0) {
-            prctl(PR_SET_PDEATHSIG, SIGKILL);
-            const int devNull = open("/dev/null", O_WRONLY);
-            dup2(devNull, 1);
-            dup2(devNull, 2);
-            close(fds[0]);
-            const std::string fd = std::to_string(fds[1]);
-            const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
-            execl("/usr/bin/Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten",
-                  "tcp", "-noreset", static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(fds[1]);
-        // Xvfb writes the number of the display it took once it listens.
-        std::string number;
-        char c;
-        while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-        close(fds[0]);
-        if (!number.empty()) display = ":" + number;
+// CPU ticks (user + system) of a whole process (thread 0) or of one of its threads.
+long CpuTicks(pid_t pid, pid_t thread) {
+    const std::string proc = "/proc/" + std::to_string(pid);
+    std::ifstream in(thread > 0 ? proc + "/task/" + std::to_string(thread) + "/stat" : proc + "/stat");
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const size_t close = text.rfind(')');
+    if (close == std::string::npos) return -1;
+    // After the name: state (field 3) ... utime is field 14, stime 15.
+    std::istringstream fields(text.substr(close + 2));
+    std::string f;
+    long utime = 0, stime = 0;
+    for (int i = 3; i <= 15 && fields >> f; ++i) {
+        if (i == 14) utime = std::atol(f.c_str());
+        if (i == 15) stime = std::atol(f.c_str());
     }
-    ~Xvfb() { EndChild(pid); }
-};
+    return utime + stime;
+}
 
-std::vector<std::string> LiveEnv(const std::string& display) {
+// Starts `program` live in `dir` (the current folder when empty) with the
+// environment changed as given, its output dropped.
+bool StartLive(GameChild& child, const std::string& program, const std::vector<std::string>& args,
+               const std::string& dir, const EnvChanges& env) {
+    ChildSpec spec;
+    spec.program = program;
+    spec.args = args;
+    spec.dir = dir;
+    spec.env = env;
+    spec.output = OutputTo::Null;
+    return child.Start(spec);
+}
+
+EnvChanges LiveEnv(const std::string& display) {
     // The software renderer, as a machine without a graphics card has it,
     // and no sound card: the cost measured is the game's.
-    return {"DISPLAY=" + display, "SDL_RENDER_DRIVER=software", "SDL_AUDIODRIVER=dummy", "SDL_VIDEODRIVER=x11"};
+    return {{"DISPLAY", display}, {"SDL_RENDER_DRIVER", "software"}, {"SDL_AUDIODRIVER", "dummy"},
+            {"SDL_VIDEODRIVER", "x11"}};
 }
 
 std::string FreshDataCopy(const std::string& name) {
@@ -90,19 +91,19 @@ std::vector<double> ReadNumbers(const std::string& path) {
     return v;
 }
 
-std::string ShimPreload() { return std::string("LD_PRELOAD=") + FRAME_TIMING_SHIM; }
 
 void MeasurePresent(Report& report, const char* self, int width, int height, int rounds) {
     const std::string size = std::to_string(width) + "x" + std::to_string(height);
     const std::string key = "present_" + size + "_us", label = "present a whole new frame, " + size + " window";
-    Xvfb x(width, height);
-    if (x.display.empty()) {
+    XServer x(width, height, false);
+    if (!x.ok) {
         report.Missing(key, label, "us", "Xvfb did not start");
         return;
     }
     const std::string out = BenchDataCopy() + "/present-" + size + ".txt";
-    const pid_t pid = StartLive({self, "--present", out, std::to_string(rounds)}, "", LiveEnv(x.display));
-    if (WaitChild(pid, 120) != 0) {
+    GameChild present;
+    StartLive(present, self, {"--present", out, std::to_string(rounds)}, "", LiveEnv(x.display));
+    if (present.Wait(120) != 0) {
         report.Missing(key, label, "us", "the game could not present there");
         return;
     }
@@ -119,31 +120,34 @@ double Percentile(std::vector<double> v, double q) {
 }
 
 void MeasureWindowed(Report& report, const std::string& display, int repetitions, int seconds) {
-    std::vector<std::string> env = LiveEnv(display);
-    env.push_back(ShimPreload());
+    EnvChanges env = LiveEnv(display);
+    env["LD_PRELOAD"] = FRAME_TIMING_SHIM;
     const std::string dir = FreshDataCopy("live");
     const std::string log = dir + "/frames.txt";
-    env.push_back("LOPSTRIKE_FRAME_LOG=" + log);
+    env["LOPSTRIKE_FRAME_LOG"] = log;
 
     // Start-up: from the fork to the first frame's start.
     std::vector<double> startMs;
     for (int i = 0; i < repetitions; ++i) {
         fs::remove(log);
         const double started = double(BenchClock::now().time_since_epoch().count());
-        const pid_t pid = StartLive({LOPSTRIKE_BIN, "--windowed"}, dir, env);
+        GameChild game;
+        StartLive(game, GameProgram(), {"--windowed"}, dir, env);
         std::vector<double> starts;
         const auto begin = BenchClock::now();
         while (starts.empty() && SecondsSince(begin) < 20) {
             Sleep(0.002);
             starts = FrameStarts(log);
         }
-        EndChild(pid);
+        game.Stop();
         if (!starts.empty()) startMs.push_back((starts[0] - started) / 1e6);
     }
     report.Add("startup_windowed_ms", "start-up to the first frame, windowed", "ms", Summarize(startMs));
 
     fs::remove(log);
-    const pid_t pid = StartLive({LOPSTRIKE_BIN, "--windowed", "--autoplay"}, dir, env);
+    GameChild game;
+    StartLive(game, GameProgram(), {"--windowed", "--autoplay"}, dir, env);
+    const pid_t pid = game.pid();
     Sleep(3);  // past start-up and the first frames
     // One sample a second: the figure is the whole span's, the spread the seconds'.
     const double hz = double(sysconf(_SC_CLK_TCK));
@@ -155,7 +159,7 @@ void MeasureWindowed(Report& report, const std::string& display, int repetitions
         mainThread.push_back(CpuTicks(pid, pid));
         at.push_back(double(BenchClock::now().time_since_epoch().count()));
     }
-    EndChild(pid);
+    game.Stop();
     const std::vector<double> starts = FrameStarts(log);
     const std::string what = "windowed autoplay, " + std::to_string(seconds) + " s";
     auto in = [&](double from, double to) {
@@ -207,8 +211,8 @@ void MeasureLive(Report& report, const char* self, int repetitions, int pacingSe
         MeasurePresent(report, self, 1280, 960, repetitions);
         MeasurePresent(report, self, 1920, 1080, repetitions);
         // The screen measure-frame-loop.sh uses: the window is 1280x960.
-        Xvfb x(1280, 1024);
-        if (!x.display.empty()) return MeasureWindowed(report, x.display, repetitions, pacingSeconds);
+        XServer x(1280, 1024, false);
+        if (x.ok) return MeasureWindowed(report, x.display, repetitions, pacingSeconds);
     } else if (display && *display) {
         report.Missing("present_1280x960_us", "present a frame, 1280x960 window", "us", "needs Xvfb");
         report.Missing("present_1920x1080_us", "present a frame, 1920x1080 window", "us", "needs Xvfb");

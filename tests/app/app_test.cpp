@@ -14,7 +14,7 @@ namespace {
 TEST(Escape, ThatFrameIsDrawnLaterFramesDoNothingAndTheProgramExitsWithZero) {
     const auto dir = MakeTempDir("esc");
     const auto before = (dir / "f3.bmp").string(), after = (dir / "f4.bmp").string();
-    HeadlessResult r = RunHeadless("frames 50\nat 2 dump\nat 3 esc\nat 3 shot " + before +
+    ChildResult r = RunHeadless("frames 50\nat 2 dump\nat 3 esc\nat 3 shot " + before +
                                    "\nat 4 move 100 0\nat 4 dump\nat 4 shot " + after + "\n");
     ASSERT_EQ(r.exitCode, 0) << r.output;
     EXPECT_EQ(r.at(2)["quitRequested"], 0);
@@ -49,9 +49,9 @@ TEST(FatalSetupError, EachFailingStepShowsItsMessageAndNoFrameIsDrawn) {
     for (const FailCase& c : cases) {
         const auto dir = MakeTempDir("fail");
         const auto shot = (dir / "f1.bmp").string();
-        HeadlessOptions o;
-        o.extraArgs = {"--fail-step", c.step};
-        HeadlessResult r = RunHeadless("frames 20\nat 1 dump\nat 1 shot " + shot + "\n", o);
+        ChildSpec o;
+        o.args = {"--fail-step", c.step};
+        ChildResult r = RunHeadless("frames 20\nat 1 dump\nat 1 shot " + shot + "\n", o);
         // A program that ended on a fatal error did not do its work.
         ASSERT_EQ(r.exitCode, 1) << c.step << r.output;
         EXPECT_EQ(r.at(1)["fatalMessages"], nlohmann::json(c.messages)) << c.step;
@@ -69,9 +69,9 @@ TEST(FatalSetupError, EachFailingStepShowsItsMessageAndNoFrameIsDrawn) {
 }
 
 TEST(FatalSetupError, NoWindowAtAllExitsWithOneAndSaysWhy) {
-    HeadlessOptions o;
-    o.extraArgs = {"--fail-step", "window"};
-    HeadlessResult r = RunHeadless("at 1 dump\n", o);
+    ChildSpec o;
+    o.args = {"--fail-step", "window"};
+    ChildResult r = RunHeadless("at 1 dump\n", o);
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_NE(r.output.find("cannot make the window"), std::string::npos) << r.output;
     EXPECT_TRUE(r.dumps.empty());
@@ -81,7 +81,7 @@ TEST(Script, MalformedLinesStopTheProgramBeforeStartUpNamingTheLine) {
     const char* bad[] = {"bogus", "at x dump", "step 14", "at 3 buttons Q", "seed -1",
                          "at 0 dump", "clock 4294967296", "at 2 move 1", "frames", "at 2 esc now", "fail disk"};
     for (const char* line : bad) {
-        HeadlessResult r = RunHeadless(std::string("# fine\nseed 5\n") + line + "\n");
+        ChildResult r = RunHeadless(std::string("# fine\nseed 5\n") + line + "\n");
         EXPECT_EQ(r.exitCode, 2) << line;
         EXPECT_NE(r.output.find("line 3"), std::string::npos) << line << ": " << r.output;
         EXPECT_TRUE(r.dumps.empty()) << line;
@@ -89,20 +89,20 @@ TEST(Script, MalformedLinesStopTheProgramBeforeStartUpNamingTheLine) {
 }
 
 TEST(Script, RunsToTheLastNamedFramePlusOneAndDumpsOnceMoreAtTheEnd) {
-    HeadlessResult r = RunHeadless("  # comment\n\nat 4 dump   # trailing\nat 2 move 1 1\n");
+    ChildResult r = RunHeadless("  # comment\n\nat 4 dump   # trailing\nat 2 move 1 1\n");
     ASSERT_EQ(r.exitCode, 0) << r.output;
     ASSERT_EQ(r.dumps.size(), 2u);
     EXPECT_EQ(r.dumps[0]["frame"], 4);
     EXPECT_EQ(r.dumps[1]["frame"], 5);
     EXPECT_EQ(r.dumps[1]["tick"], 1000 + 4 * 16);
 
-    HeadlessResult f = RunHeadless("frames 7\n");
+    ChildResult f = RunHeadless("frames 7\n");
     ASSERT_EQ(f.dumps.size(), 1u);
     EXPECT_EQ(f.last()["frame"], 7);
 }
 
 TEST(TickCount, WrapsAroundModulo2To32) {
-    HeadlessResult r = RunHeadless("clock 4294967290\nstep 20\nat 1 dump\nat 2 dump\nat 3 dump\n");
+    ChildResult r = RunHeadless("clock 4294967290\nstep 20\nat 1 dump\nat 2 dump\nat 3 dump\n");
     ASSERT_EQ(r.exitCode, 0) << r.output;
     EXPECT_EQ(r.at(1)["tick"], 4294967290u);
     EXPECT_EQ(r.at(2)["tick"], 14u);

@@ -20,7 +20,7 @@
 #include "headless_run.h"
 #include "install_fixture.h"
 #include "live_run.h"
-#include "program_run.h"
+#include "game_child.h"
 
 namespace fs = std::filesystem;
 
@@ -91,14 +91,15 @@ struct DumpPipe {
     }
 };
 
-// A headless run in `dir` whose dump goes into `pipe`; its script lies beside the pipe.
-pid_t StartHeld(const fs::path& dir, const std::string& script, const DumpPipe& pipe, const fs::path& output) {
-    const fs::path scriptPath = pipe.path.parent_path() / "script.txt";
-    WriteFile(scriptPath, script);
-    ProgramRun run;
+// A headless run in `dir` whose dump goes into `pipe`; its script and output lie beside the pipe.
+void StartHeld(GameChild& child, const fs::path& dir, const std::string& script, const DumpPipe& pipe) {
+    ChildSpec run;
     run.dir = dir;
-    run.args = {"--headless", "--script", scriptPath.string(), "--dump", pipe.path.string()};
-    return StartProgram(run, output);
+    run.workDir = pipe.path.parent_path();
+    run.script = script;
+    run.args = {"--dump", pipe.path.string()};
+    run.timeoutSeconds = 60;
+    child.Start(run);
 }
 
 // A dump in every frame from `from` on, for a hundred frames.
@@ -131,24 +132,24 @@ TEST(BestKept, EveryWayOutOfAHeadlessRunSavesABestAboveTheOneOnFile) {
         int exitCode = -1;
         std::string output;
         if (!way.heldAt) {
-            HeadlessOptions o;
-            o.dataDir = dir;
-            HeadlessResult r = RunHeadless(AutoplayGame(way.extra), o);
+            ChildSpec o;
+            o.dir = dir;
+            ChildResult r = RunHeadless(AutoplayGame(way.extra), o);
             exitCode = r.exitCode;
             output = r.output;
             last = r.last();
         } else {
             DumpPipe pipe(MakeTempDir("way-out-pipe"));
             ASSERT_GE(pipe.fd, 0) << way.name;
-            const fs::path out = MakeTempDir("way-out-output") / "output.txt";
-            const pid_t pid = StartHeld(dir, AutoplayGame(way.extra), pipe, out);
+            GameChild game;
+            StartHeld(game, dir, AutoplayGame(way.extra), pipe);
             const nlohmann::json held = pipe.Next();
-            ASSERT_FALSE(held.is_null()) << way.name << ": " << ReadFile(out);
+            ASSERT_FALSE(held.is_null()) << way.name << ": " << game.Output();
             ASSERT_EQ(held["frame"], way.heldAt) << way.name;
             ASSERT_EQ(State(held), 2) << way.name << ": not on the statistics screen";
-            kill(pid, way.signalNumber);
+            game.Signal(way.signalNumber);
             last = pipe.Last();
-            ProgramResult r = WaitProgram(pid, out, 60);
+            ChildResult r = game.Finish();
             exitCode = r.exitCode;
             output = r.output;
             ASSERT_FALSE(last.is_null()) << way.name << ": no closing dump\n" << output;
@@ -168,9 +169,9 @@ TEST(BestKept, EveryWayOutOfAHeadlessRunSavesABestAboveTheOneOnFile) {
 TEST(BestKept, LeavingWithoutANewBestWritesNothing) {
     const fs::path dir = CopyOfGameData("no-new-best");
     WriteFile(dir / "hiscore.dat", Score(5000) + "tail");  // a longer file shows any rewrite
-    HeadlessOptions o;
-    o.dataDir = dir;
-    HeadlessResult r = RunHeadless(AutoplayGame("at 8000 esc\n"), o);
+    ChildSpec o;
+    o.dir = dir;
+    ChildResult r = RunHeadless(AutoplayGame("at 8000 esc\n"), o);
     ASSERT_EQ(r.exitCode, 0) << r.output;
     EXPECT_EQ(TopScore(r.last()), 5000);
     EXPECT_EQ(ReadFile(dir / "hiscore.dat"), Score(5000) + "tail");
@@ -199,7 +200,7 @@ TEST(BestKept, ClosingTheWindowOrSignallingALiveGameSavesTheBest) {
         ASSERT_EQ(State(held), 1) << way.name;
         ASSERT_GT(TopScore(held), 0) << way.name;
         ASSERT_FALSE(game.window.empty()) << way.name << ": " << game.Output();
-        if (way.signalNumber) kill(game.process.pid, way.signalNumber);
+        if (way.signalNumber) game.process.Signal(way.signalNumber);
         else x.Run(ProbeBinary() + " close " + game.window);
         const nlohmann::json last = pipe.Last();
         const int exitCode = game.process.Wait(60);
@@ -222,18 +223,18 @@ TEST(BestKept, TwoCopiesNeverLowerTheBestInEitherOrder) {
         const fs::path dir = CopyOfGameData("two-copies");
         WriteFile(dir / "hiscore.dat", kLowBest);
         DumpPipe strongPipe(MakeTempDir("two-copies-a")), idlePipe(MakeTempDir("two-copies-b"));
-        const fs::path outA = MakeTempDir("two-copies-out") / "a.txt", outB = outA.parent_path() / "b.txt";
-        const pid_t a = StartHeld(dir, strong, strongPipe, outA);
-        const pid_t b = StartHeld(dir, idle, idlePipe, outB);
+        GameChild a, b;
+        StartHeld(a, dir, strong, strongPipe);
+        StartHeld(b, dir, idle, idlePipe);
         // Both have read the best on file and wait a few frames on.
         ASSERT_EQ(TopScore(strongPipe.Next()), 3) << order;
         ASSERT_EQ(TopScore(idlePipe.Next()), 3) << order;
         DumpPipe& first = strongFirst ? strongPipe : idlePipe;
         DumpPipe& second = strongFirst ? idlePipe : strongPipe;
         const nlohmann::json firstLast = first.Last();
-        EXPECT_EQ(WaitProgram(strongFirst ? a : b, strongFirst ? outA : outB, 60).exitCode, 0) << order;
+        EXPECT_EQ((strongFirst ? a : b).Finish().exitCode, 0) << order;
         const nlohmann::json secondLast = second.Last();
-        EXPECT_EQ(WaitProgram(strongFirst ? b : a, strongFirst ? outB : outA, 60).exitCode, 0) << order;
+        EXPECT_EQ((strongFirst ? b : a).Finish().exitCode, 0) << order;
         ASSERT_FALSE(firstLast.is_null() || secondLast.is_null()) << order;
         EXPECT_EQ(TopScore(strongFirst ? firstLast : secondLast), 1437) << order;
         EXPECT_EQ(State(strongFirst ? secondLast : firstLast), 0) << order << ": the idle copy's game was not over";
@@ -249,14 +250,15 @@ TEST(BestKept, AScoreFileThatCannotBeReadIsNeverReplaced) {
     CopyGameDataTo(dir);
     chmod(dir.c_str(), 0777);
     WriteFile(dir / "hiscore.dat", Score(5000));
-    ChildRunOptions options;
+    ChildSpec options = InFolder(dir);
+    options.workDir = open.work;
     options.prepare = [&](std::string* why) {
         // As the player who owns it; root reads any file.
         if (geteuid() == 0 && chown((dir / "hiscore.dat").c_str(), 65534, 65534) != 0) return (*why = "chown"), false;
         if (chmod((dir / "hiscore.dat").c_str(), 0200) != 0) return (*why = "chmod"), false;
         return BecomeUnprivileged(why);
     };
-    HeadlessResult r = RunHeadlessInChild(AutoplayGame("at 2 dump\n"), dir, open.work, options);
+    ChildResult r = RunHeadlessInChild(AutoplayGame("at 2 dump\n"), options);
     chmod((dir / "hiscore.dat").c_str(), 0600);
     ASSERT_EQ(r.exitCode, 0) << r.output;
     EXPECT_EQ(TopScore(r.at(2)), 0) << "its best is not known";

@@ -9,7 +9,7 @@
 
 #include "headless_run.h"
 #include "session/setup_steps.h"
-#include "program_run.h"
+#include "game_child.h"
 
 namespace fs = std::filesystem;
 
@@ -17,15 +17,15 @@ namespace {
 
 // Without --headless the game would open a window: these drivers keep it
 // off the screen, and a game that starts anyway runs into the time limit.
-const std::vector<std::pair<std::string, std::string>> kDummyDrivers = {
+const EnvChanges kDummyDrivers = {
     {"SDL_VIDEODRIVER", "dummy"}, {"SDL_AUDIODRIVER", "dummy"}};
 
-ProgramResult RunWithDummyDrivers(const std::vector<std::string>& args, double timeout = 20) {
-    ProgramRun run;
+ChildResult RunWithDummyDrivers(const std::vector<std::string>& args, double timeout = 20) {
+    ChildSpec run;
     run.args = args;
     run.env = kDummyDrivers;
     run.timeoutSeconds = timeout;
-    return RunProgram(run);
+    return RunGameChild(run);
 }
 
 size_t Count(const std::string& text, const std::string& word) {
@@ -53,7 +53,7 @@ std::vector<NotAFile> NotFiles() {
 }
 
 TEST(CommandLine, ScriptWithoutHeadlessIsRefusedWithTheUsage) {
-    ProgramResult r = RunWithDummyDrivers({"--script", Script("frames 2\n").string()}, 10);
+    ChildResult r = RunWithDummyDrivers({"--script", Script("frames 2\n").string()}, 10);
     EXPECT_FALSE(r.timedOut) << "the live game started";
     EXPECT_EQ(r.exitCode, 2) << r.output;
     EXPECT_NE(r.output.find("--script needs --headless"), std::string::npos) << r.output;
@@ -61,26 +61,26 @@ TEST(CommandLine, ScriptWithoutHeadlessIsRefusedWithTheUsage) {
 }
 
 TEST(CommandLine, TheUsageNamesEveryFailStepAndAnUnknownOneIsRefused) {
-    ProgramResult r = RunWithDummyDrivers({"--headless", "--script", Script("frames 2\n").string(), "--fail-step", "disk"});
+    ChildResult r = RunWithDummyDrivers({"--headless", "--script", Script("frames 2\n").string(), "--fail-step", "disk"});
     EXPECT_EQ(r.exitCode, 2) << r.output;
     EXPECT_NE(r.output.find("no set-up step is called disk"), std::string::npos) << r.output;
     EXPECT_NE(r.output.find("--fail-step STEP"), std::string::npos) << r.output;
-    ProgramResult help = RunWithDummyDrivers({"--help"});
+    ChildResult help = RunWithDummyDrivers({"--help"});
     EXPECT_EQ(help.exitCode, 0) << help.output;
     for (size_t i = 0; i < session::kSetupStepCount; ++i)
         EXPECT_NE(help.output.find(std::string(" ") + session::kSetupSteps[i].name), std::string::npos)
             << session::kSetupSteps[i].name;
     // A known one is taken (the sound card fails; the run goes on).
-    HeadlessOptions o;
-    o.extraArgs = {"--fail-step", "sound"};
-    HeadlessResult known = RunHeadless("at 2 dump\n", o);
+    ChildSpec o;
+    o.args = {"--fail-step", "sound"};
+    ChildResult known = RunHeadless("at 2 dump\n", o);
     EXPECT_EQ(known.exitCode, 0) << known.output;
 }
 
 // --help says what each option does for a player, and keeps the options for
 // tests and measuring apart; a mistake names the option it is about.
 TEST(CommandLine, TheHelpSaysWhatEachOptionDoesAndAMistakeNamesItsOption) {
-    ProgramResult help = RunWithDummyDrivers({"--help"});
+    ChildResult help = RunWithDummyDrivers({"--help"});
     ASSERT_EQ(help.exitCode, 0) << help.output;
     const std::string& h = help.output;
     const size_t players = h.find("For players:"), tests = h.find("For tests and measuring:");
@@ -112,7 +112,7 @@ TEST(CommandLine, TheHelpSaysWhatEachOptionDoesAndAMistakeNamesItsOption) {
         {{"--headless"}, "lopstrike: --headless needs --script FILE\n"},
     };
     for (const Mistake& m : mistakes) {
-        ProgramResult r = RunWithDummyDrivers(m.args, 10);
+        ChildResult r = RunWithDummyDrivers(m.args, 10);
         EXPECT_FALSE(r.timedOut) << m.said;
         EXPECT_EQ(r.exitCode, 2) << m.said << r.output;
         EXPECT_EQ(r.output.rfind(m.said, 0), 0u) << r.output;
@@ -154,13 +154,13 @@ TEST(CommandLine, AScriptOrReplayThatIsNotARegularFileIsRefusedAtOnce) {
         for (const char* option : {"--script", "--replay"}) {
             std::vector<std::string> args{option, f.path.string()};
             if (std::string(option) == "--script") args.insert(args.begin(), "--headless");
-            ProgramResult r = RunWithDummyDrivers(args, 10);
+            ChildResult r = RunWithDummyDrivers(args, 10);
             EXPECT_FALSE(r.timedOut) << option << " " << f.name;
             EXPECT_EQ(r.exitCode, 2) << option << " " << f.name << ": " << r.output;
             EXPECT_NE(r.output.find("is not a regular file"), std::string::npos) << f.name << ": " << r.output;
         }
     }
-    ProgramResult missing = RunWithDummyDrivers({"--headless", "--script", "/nonexistent-folder/script.txt"});
+    ChildResult missing = RunWithDummyDrivers({"--headless", "--script", "/nonexistent-folder/script.txt"});
     EXPECT_EQ(missing.exitCode, 2);
     EXPECT_NE(missing.output.find("cannot read the script /nonexistent-folder/script.txt: No such file"),
               std::string::npos)
@@ -179,7 +179,7 @@ TEST(CommandLine, ARecordingOrDumpThatCannotBeWrittenStopsBeforeStartUp) {
             // The dump would go to the screen when it cannot go to its file.
             std::vector<std::string> args{"--headless", "--script", script.string(), option, path.string()};
             if (std::string(option) == "--record") args.insert(args.end(), {"--dump", "/dev/null"});
-            ProgramResult r = RunWithDummyDrivers(args, 10);
+            ChildResult r = RunWithDummyDrivers(args, 10);
             EXPECT_FALSE(r.timedOut) << option << " " << name;
             EXPECT_EQ(r.exitCode, 1) << option << " " << name << ": " << r.output;
             EXPECT_NE(r.output.find(std::string("cannot write the ") +
@@ -190,7 +190,7 @@ TEST(CommandLine, ARecordingOrDumpThatCannotBeWrittenStopsBeforeStartUp) {
         }
     }
     // A device swallows a recording: refused too.
-    ProgramResult device = RunWithDummyDrivers({"--headless", "--script", script.string(), "--record", "/dev/full"});
+    ChildResult device = RunWithDummyDrivers({"--headless", "--script", script.string(), "--record", "/dev/full"});
     EXPECT_EQ(device.exitCode, 1) << device.output;
     EXPECT_NE(device.output.find("cannot write the recording /dev/full: it is not a regular file"),
               std::string::npos)
@@ -200,18 +200,19 @@ TEST(CommandLine, ARecordingOrDumpThatCannotBeWrittenStopsBeforeStartUp) {
 TEST(CommandLine, ADumpGoesToAPipeWithAReader) {
     const fs::path pipe = MakeTempDir("dump-pipe") / "pipe";
     ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
-    ProgramRun run;
+    ChildSpec run;
     run.args = {"--headless", "--script", Script("at 1 dump\nframes 3\n").string(), "--dump", pipe.string()};
-    const fs::path outputPath = MakeTempDir("dump-pipe-output") / "output.txt";
-    const pid_t pid = StartProgram(run, outputPath);
+    run.timeoutSeconds = 20;
+    GameChild game;
+    game.Start(run);
     const std::string lines = ReadFile(pipe);  // until the program closes its end
-    ProgramResult r = WaitProgram(pid, outputPath, 20);
+    ChildResult r = game.Finish();
     EXPECT_EQ(r.exitCode, 0) << r.output;
     EXPECT_EQ(Count(lines, "{\"frame\":"), 2u) << lines.substr(0, 200);
 }
 
 TEST(CommandLine, ADumpWhoseWritesFailIsReportedOnceAndTheRunFails) {
-    ProgramResult r = RunWithDummyDrivers({"--headless", "--script", Script("at 1 dump\nat 2 dump\nframes 3\n").string(),
+    ChildResult r = RunWithDummyDrivers({"--headless", "--script", Script("at 1 dump\nat 2 dump\nframes 3\n").string(),
                            "--dump", "/dev/full"});
     EXPECT_EQ(r.exitCode, 1) << r.output;
     EXPECT_EQ(Count(r.output, "cannot write the dump /dev/full: No space left on device"), 1u) << r.output;
@@ -222,11 +223,11 @@ TEST(CommandLine, ARecordingWhoseWritesFailLaterIsReportedOnceAndKeepsItsWholeFr
     const fs::path recording = dir / "rec.txt";
     std::string script = "seed 3\n";
     for (int f = 1; f <= 400; ++f) script += "at " + std::to_string(f) + " move 1 " + std::to_string(f % 3) + "\n";
-    ProgramRun run;
+    ChildSpec run;
     run.args = {"--headless", "--script", Script(script).string(), "--record", recording.string(), "--dump",
                 "/dev/null"};
     run.fileSizeLimit = 3000;  // room for about a quarter of the session
-    ProgramResult r = RunProgram(run);
+    ChildResult r = RunGameChild(run);
     EXPECT_EQ(r.exitCode, 1) << r.output;
     EXPECT_EQ(Count(r.output, "cannot write the recording"), 1u) << r.output;
     std::smatch kept;
@@ -238,14 +239,14 @@ TEST(CommandLine, ARecordingWhoseWritesFailLaterIsReportedOnceAndKeepsItsWholeFr
     const std::string text = ReadFile(recording);
     ASSERT_LE(text.size(), 3000u);
     EXPECT_EQ(text.substr(text.rfind("frames")), "frames " + std::to_string(frames) + "\n");
-    HeadlessResult replay = RunHeadless(text + "at " + std::to_string(frames) + " dump\n");
-    HeadlessResult played = RunHeadless(script + "frames " + std::to_string(frames) + "\n");
+    ChildResult replay = RunHeadless(text + "at " + std::to_string(frames) + " dump\n");
+    ChildResult played = RunHeadless(script + "frames " + std::to_string(frames) + "\n");
     ASSERT_EQ(replay.exitCode, 0) << replay.output;
     EXPECT_EQ(replay.last(), played.last());
 }
 
 TEST(CommandLine, AScreenshotThatCannotBeWrittenIsReportedOnce) {
-    HeadlessResult r = RunHeadless("at 2 shot /nonexistent-folder/a.bmp\nat 3 shot /nonexistent-folder/b.bmp\n");
+    ChildResult r = RunHeadless("at 2 shot /nonexistent-folder/a.bmp\nat 3 shot /nonexistent-folder/b.bmp\n");
     EXPECT_EQ(r.exitCode, 1) << r.output;
     EXPECT_EQ(Count(r.output, "cannot write the screenshot"), 1u) << r.output;
     EXPECT_NE(r.output.find("/nonexistent-folder/a.bmp after frame 2"), std::string::npos) << r.output;
@@ -253,17 +254,17 @@ TEST(CommandLine, AScreenshotThatCannotBeWrittenIsReportedOnce) {
 }
 
 TEST(Script, AByteOrderMarkAtTheStartIsSkipped) {
-    HeadlessResult r = RunHeadless("\xEF\xBB\xBF" "at 2 dump\nframes 3\n");
+    ChildResult r = RunHeadless("\xEF\xBB\xBF" "at 2 dump\nframes 3\n");
     ASSERT_EQ(r.exitCode, 0) << r.output;
     EXPECT_EQ(r.at(2)["frame"], 2);
     EXPECT_EQ(r.last()["frame"], 3);
     // Only at the start: elsewhere it is not part of any command.
-    HeadlessResult inside = RunHeadless("frames 3\n\xEF\xBB\xBF" "at 2 dump\n");
+    ChildResult inside = RunHeadless("frames 3\n\xEF\xBB\xBF" "at 2 dump\n");
     EXPECT_EQ(inside.exitCode, 2) << inside.output;
 }
 
 TEST(Script, FramesZeroIsAMalformedLine) {
-    HeadlessResult r = RunHeadless("seed 5\nframes 0\nat 1 dump\n");
+    ChildResult r = RunHeadless("seed 5\nframes 0\nat 1 dump\n");
     EXPECT_EQ(r.exitCode, 2);
     EXPECT_NE(r.output.find("line 2"), std::string::npos) << r.output;
     EXPECT_TRUE(r.dumps.empty());
@@ -271,7 +272,7 @@ TEST(Script, FramesZeroIsAMalformedLine) {
 
 TEST(Script, TheDefaultFrameCountAfterTheLastFrameThereIsDoesNotWrap) {
     // Esc in frame 3 closes the program after frame 4, long before the end.
-    HeadlessResult r = RunHeadless("at 4294967295 dump\nat 3 esc\n");
+    ChildResult r = RunHeadless("at 4294967295 dump\nat 3 esc\n");
     ASSERT_EQ(r.exitCode, 0) << r.output;
     ASSERT_EQ(r.dumps.size(), 1u) << r.output;
     EXPECT_EQ(r.last()["frame"], 4);

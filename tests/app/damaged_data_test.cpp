@@ -84,12 +84,12 @@ class DamagedData : public testing::TestWithParam<DamageCase> {};
 
 TEST_P(DamagedData, TheBuiltInPlayerPlaysToTheEnd) {
     const DamageCase& c = GetParam();
-    HeadlessOptions options;
-    options.dataDir = CopyOfGameData("damaged");
-    Damaged(options.dataDir / c.file, c);
+    ChildSpec options;
+    options.dir = CopyOfGameData("damaged");
+    Damaged(options.dir / c.file, c);
     if (HasFatalFailure()) return;
 
-    HeadlessResult r = RunHeadless("autoplay\nframes " + std::to_string(kFrames) + "\n", options);
+    ChildResult r = RunHeadless("autoplay\nframes " + std::to_string(kFrames) + "\n", options);
     ASSERT_EQ(r.exitCode, 0) << r.output;
     for (const char* report : {"Sanitizer", "runtime error"})
         EXPECT_EQ(r.output.find(report), std::string::npos) << r.output;
@@ -99,7 +99,7 @@ TEST_P(DamagedData, TheBuiltInPlayerPlaysToTheEnd) {
     EXPECT_EQ(last["fatalMessages"].size(), 0u) << last["fatalMessages"];
     // The player kept playing: games were won and lost and the best was saved.
     EXPECT_GT(last["progress"]["topBodyCount"].get<int>(), 0);
-    EXPECT_TRUE(fs::exists(options.dataDir / "hiscore.dat"));
+    EXPECT_TRUE(fs::exists(options.dir / "hiscore.dat"));
 }
 
 INSTANTIATE_TEST_SUITE_P(EachFile, DamagedData, testing::ValuesIn(AllCases()),

@@ -16,7 +16,7 @@
 #include "file_fixtures.h"
 #include "headless_run.h"
 #include "install_fixture.h"
-#include "program_run.h"
+#include "game_child.h"
 
 namespace fs = std::filesystem;
 
@@ -51,11 +51,11 @@ const std::string kIdleGame = "frames 1700\nat 2 buttons L\nat 3 buttons -\n";
 
 TEST(FailuresSaid, AFatalSetUpErrorInAWindowEndsWithExitCodeOne) {
     for (const char* step : {"display", "mouse"}) {
-        ProgramRun run;
+        ChildSpec run;
         run.args = {"--fail-step", step, "--replay", Script("frames 50\n").string()};
         run.env = {{"SDL_VIDEODRIVER", "dummy"}, {"SDL_AUDIODRIVER", "dummy"}};
         run.timeoutSeconds = 30;
-        ProgramResult r = RunProgram(run);
+        ChildResult r = RunGameChild(run);
         EXPECT_FALSE(r.timedOut) << step;
         EXPECT_EQ(r.exitCode, 1) << step << ": " << r.output;
         EXPECT_EQ(Count(r.output, "Error Message: "), 1u) << step << ": " << r.output;
@@ -83,12 +83,12 @@ TEST(FailuresSaid, AFileSizeLimitFailsTheWriteInsteadOfKillingTheGame) {
     for (const Case& c : cases) {
         const fs::path dir = CopyOfGameData("size-limit");
         WriteFile(dir / "hiscore.dat", std::string("\x07\x00\x00\x00", 4));
-        ProgramRun run;
+        ChildSpec run;
         run.dir = dir;
         run.args = {"--headless", "--script", Script(c.script).string(), "--dump",
                     c.dumpToFile ? (dir / "dump.jsonl").string() : "/dev/null"};
         run.fileSizeLimit = c.limit;
-        ProgramResult r = RunProgram(run);
+        ChildResult r = RunGameChild(run);
         EXPECT_EQ(r.exitCode, 1) << c.name << ": " << r.output;
         if (c.said) {
             EXPECT_EQ(Count(r.output, c.said), 1u) << c.name << ": " << r.output;
@@ -100,7 +100,7 @@ TEST(FailuresSaid, AFileSizeLimitFailsTheWriteInsteadOfKillingTheGame) {
 }
 
 TEST(FailuresSaid, AScreenshotOnAFullDiskIsSaidAndTheRunFails) {
-    HeadlessResult r = RunHeadless("frames 4\nat 2 shot /dev/full\n");
+    ChildResult r = RunHeadless("frames 4\nat 2 shot /dev/full\n");
     EXPECT_EQ(r.exitCode, 1) << r.output;
     EXPECT_EQ(Count(r.output, "cannot write the screenshot /dev/full after frame 2: No space left on device"), 1u)
         << r.output;
@@ -114,9 +114,11 @@ TEST(FailuresSaid, ClosedStandardStreamsNeverLeadIntoTheGamesOwnFiles) {
     for (const char* closing : {"2>&-", "<&- >&- 2>&-"}) {
         const fs::path noData = MakeTempDir("closed-streams"), work = MakeTempDir("closed-streams-work");
         const fs::path recording = work / "rec.txt";
-        ChildRunOptions options;
+        ChildSpec options;
         options.launcher = {"sh", "-c", "exec \"$@\" --record '" + recording.string() + "' " + closing, "sh"};
-        HeadlessResult r = RunHeadlessInChild("frames 30\nat 3 move 5 5\nat 10 dump\n", noData, work, options);
+        options.dir = noData;
+        options.workDir = work;
+        ChildResult r = RunHeadlessInChild("frames 30\nat 3 move 5 5\nat 10 dump\n", options);
         EXPECT_EQ(r.exitCode, 0) << closing << ": " << r.output;
         std::string bad;
         const std::string dumps = ReadFile(work / "dump.jsonl");
@@ -125,9 +127,9 @@ TEST(FailuresSaid, ClosedStandardStreamsNeverLeadIntoTheGamesOwnFiles) {
         const std::string recorded = ReadFile(recording);
         EXPECT_EQ(recorded.find("lopstrike:"), std::string::npos) << closing << ":\n" << recorded;
         // The recording replays whole, as the session went.
-        HeadlessOptions o;
-        o.dataDir = noData;
-        HeadlessResult replay = RunHeadless(recorded + "at 10 dump\n", o);
+        ChildSpec o;
+        o.dir = noData;
+        ChildResult replay = RunHeadless(recorded + "at 10 dump\n", o);
         EXPECT_EQ(replay.exitCode, 0) << closing << ": " << replay.output;
         EXPECT_EQ(replay.output.find("early"), std::string::npos) << closing << ": " << replay.output;
         if (!r.dumps.empty() && !replay.dumps.empty()) {
@@ -140,10 +142,12 @@ TEST(FailuresSaid, ClosedStandardStreamsNeverLeadIntoTheGamesOwnFiles) {
 // run is refused before anything is written.
 TEST(FailuresSaid, ADumpToAClosedStandardOutputIsRefused) {
     const fs::path work = MakeTempDir("closed-stdout");
-    ChildRunOptions options;
+    ChildSpec options;
     // The program, --headless, --script and the script, without the runner's --dump.
     options.launcher = {"sh", "-c", "exec \"$1\" \"$2\" \"$3\" \"$4\" >&-", "sh"};
-    HeadlessResult r = RunHeadlessInChild("frames 3\n", CopyOfGameData("closed-stdout-data"), work, options);
+    options.dir = CopyOfGameData("closed-stdout-data");
+    options.workDir = work;
+    ChildResult r = RunHeadlessInChild("frames 3\n", options);
     EXPECT_EQ(r.exitCode, 1) << r.output;
     EXPECT_EQ(Count(r.output, "cannot write the dump to standard output: it is closed"), 1u) << r.output;
 }
@@ -152,9 +156,11 @@ TEST(FailuresSaid, ADumpToAClosedStandardOutputIsRefused) {
 // it says there is dropped, where SIGPIPE would kill it.
 TEST(FailuresSaid, AStandardErrorWithoutAReaderDoesNotKillTheGame) {
     const fs::path noData = MakeTempDir("broken-stderr"), work = MakeTempDir("broken-stderr-work");
-    ChildRunOptions options;
+    ChildSpec options;
     options.launcher = {"perl", "-e", "pipe(R, W) or die; close R; open(STDERR, '>&', \\*W) or die; exec @ARGV"};
-    HeadlessResult r = RunHeadlessInChild("frames 30\nat 10 dump\n", noData, work, options);
+    options.dir = noData;
+    options.workDir = work;
+    ChildResult r = RunHeadlessInChild("frames 30\nat 10 dump\n", options);
     EXPECT_EQ(r.exitCode, 0) << r.output;
     ASSERT_EQ(r.dumps.size(), 2u) << r.output;
     EXPECT_EQ(r.last()["frame"], 30);

@@ -2,12 +2,27 @@
 // without sound it says so and plays silent.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "headless_run.h"
 #include "live_run.h"
 
 namespace {
+
+// The game in `dir` with the live runs' environment changed as given; its
+// output lies in dir/output.txt.
+ChildResult RunIn(const std::filesystem::path& dir, const EnvChanges& changes, std::vector<std::string> args = {}) {
+    ChildSpec spec;
+    spec.dir = spec.workDir = dir;
+    spec.env = GameEnv();
+    for (const auto& [name, value] : changes) spec.env[name] = value;
+    spec.args = std::move(args);
+    spec.timeoutSeconds = 30;
+    return RunGameChild(spec);
+}
 
 int NewlineCount(const std::string& s) {
     int n = 0;
@@ -28,11 +43,10 @@ TEST(FirstRun, WithoutADisplayTheGameSaysSoInOneLineAndExitsWithOne) {
     };
     for (const NoDisplay& c : cases) {
         const auto dir = CopyOfGameData("nodisplay");
-        Child game;
-        EnvChanges env = GameEnv();
-        env.insert({{"DISPLAY", c.display}, {"WAYLAND_DISPLAY", nullptr}, {"SDL_VIDEODRIVER", nullptr}});
-        Spawn(game, {GameBinary()}, dir, env, dir / "output.txt");
-        EXPECT_EQ(game.Wait(30), 1) << c.name << ": it did not end";
+        const std::optional<std::string> display = c.display ? std::optional<std::string>(c.display) : std::nullopt;
+        const ChildResult game =
+            RunIn(dir, {{"DISPLAY", display}, {"WAYLAND_DISPLAY", std::nullopt}, {"SDL_VIDEODRIVER", std::nullopt}});
+        EXPECT_EQ(game.exitCode, 1) << c.name << ": it did not end";
         const std::string out = ReadFile(dir / "output.txt");
         EXPECT_EQ(NewlineCount(out), 1) << c.name << ": " << out;
         EXPECT_NE(out.find("no display"), std::string::npos) << c.name << ": " << out;
@@ -44,11 +58,10 @@ TEST(FirstRun, WithoutADisplayTheGameSaysSoInOneLineAndExitsWithOne) {
 TEST(FirstRun, ADriverThatShowsNothingRunsWhenItWasAskedFor) {
     const auto dir = CopyOfGameData("dummyvideo");
     WriteFile(dir / "replay.txt", "frames 20\n");
-    Child game;
-    EnvChanges env = GameEnv();
-    env.insert({{"DISPLAY", nullptr}, {"WAYLAND_DISPLAY", nullptr}, {"SDL_VIDEODRIVER", "dummy"}});
-    Spawn(game, {GameBinary(), "--replay", (dir / "replay.txt").string()}, dir, env, dir / "output.txt");
-    EXPECT_EQ(game.Wait(30), 0) << ReadFile(dir / "output.txt");
+    const ChildResult game =
+        RunIn(dir, {{"DISPLAY", std::nullopt}, {"WAYLAND_DISPLAY", std::nullopt}, {"SDL_VIDEODRIVER", "dummy"}},
+              {"--replay", (dir / "replay.txt").string()});
+    EXPECT_EQ(game.exitCode, 0) << ReadFile(dir / "output.txt");
     EXPECT_EQ(ReadFile(dir / "output.txt"), "");
 }
 
@@ -62,13 +75,10 @@ TEST(FirstRun, WithoutASoundDeviceTheGameSaysItRunsSilent) {
     for (const SoundCase& c : {SoundCase{"no-such-driver", false}, SoundCase{"dummy", true}}) {
         const auto dir = CopyOfGameData("nosound");
         WriteFile(dir / "replay.txt", "frames 20\nat 10 dump\n");
-        Child game;
-        EnvChanges env = GameEnv();
-        env["SDL_VIDEODRIVER"] = "dummy";
-        env["SDL_AUDIODRIVER"] = c.driver;
-        Spawn(game, {GameBinary(), "--replay", (dir / "replay.txt").string(), "--dump", (dir / "dump.txt").string()},
-              dir, env, dir / "output.txt");
-        EXPECT_EQ(game.Wait(30), 0) << c.driver;
+        const ChildResult game =
+            RunIn(dir, {{"SDL_VIDEODRIVER", "dummy"}, {"SDL_AUDIODRIVER", c.driver}},
+                  {"--replay", (dir / "replay.txt").string(), "--dump", (dir / "dump.txt").string()});
+        EXPECT_EQ(game.exitCode, 0) << c.driver;
         const std::string out = ReadFile(dir / "output.txt");
         if (c.sound) {
             EXPECT_EQ(out, "") << c.driver;

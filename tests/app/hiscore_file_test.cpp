@@ -79,9 +79,9 @@ TEST(HighScoreFile, AnyLengthFromZeroToEightBytesStartsTheGame) {
     for (size_t n = 0; n <= bytes.size(); ++n) {
         fs::path dir = CopyOfGameData("hiscore-len");
         WriteFile(dir / "hiscore.dat", bytes.substr(0, n));
-        HeadlessOptions options;
-        options.dataDir = dir;
-        HeadlessResult r = RunHeadless("frames 3\nat 2 dump\n", options);
+        ChildSpec options;
+        options.dir = dir;
+        ChildResult r = RunHeadless("frames 3\nat 2 dump\n", options);
         ASSERT_EQ(r.exitCode, 0) << n << " bytes\n" << r.output;
         EXPECT_EQ(r.at(2)["progress"]["topBodyCount"].get<int32_t>(), LittleEndian(bytes.substr(0, n)))
             << n << " bytes";
@@ -93,9 +93,9 @@ TEST(HighScoreFile, AnyLengthFromZeroToEightBytesStartsTheGame) {
 TEST(HighScoreFile, AnEightByteFileIsRewrittenAsFourAtTheEndOfAGame) {
     fs::path dir = CopyOfGameData("hiscore-long");
     WriteFile(dir / "hiscore.dat", std::string("\x39\x30\x00\x00\xAA\xBB\xCC\xDD", 8));
-    HeadlessOptions options;
-    options.dataDir = dir;
-    HeadlessResult r = RunHeadless(IdleGame(), options);
+    ChildSpec options;
+    options.dir = dir;
+    ChildResult r = RunHeadless(IdleGame(), options);
     ASSERT_EQ(r.exitCode, 0) << r.output;
     EXPECT_EQ(r.last()["progress"]["state"], 0) << "the game should be over and saved";
     EXPECT_EQ(ReadFile(dir / "hiscore.dat"), std::string("\x39\x30\x00\x00", 4));
@@ -105,9 +105,9 @@ TEST(HighScoreFile, AnEightByteFileIsRewrittenAsFourAtTheEndOfAGame) {
 TEST(HighScoreFile, AFolderInItsPlaceIsReadAsNoScoreAndTheFailedSaveIsReported) {
     fs::path dir = CopyOfGameData("hiscore-folder");
     fs::create_directories(dir / "hiscore.dat" / "inside");
-    HeadlessOptions options;
-    options.dataDir = dir;
-    HeadlessResult r = RunHeadless(IdleGame("at 2 dump\n"), options);
+    ChildSpec options;
+    options.dir = dir;
+    ChildResult r = RunHeadless(IdleGame("at 2 dump\n"), options);
     ASSERT_EQ(r.exitCode, 1) << r.output;
     EXPECT_EQ(r.at(2)["progress"]["topBodyCount"], 0);
     EXPECT_TRUE(fs::is_directory(dir / "hiscore.dat" / "inside"));
@@ -141,9 +141,11 @@ TEST(HighScoreFile, AnUnwritableFolderSavesInPlaceOrShowsFopenFailed) {
             fs::permissions(dir / "hiscore.dat", c.fileMode);
         }
         chmod(dir.c_str(), 0555);
-        ChildRunOptions options;
+        ChildSpec options;
         options.prepare = BecomeUnprivileged;
-        HeadlessResult r = RunHeadlessInChild(IdleGame(), dir, open.work, options);
+        options.dir = dir;
+        options.workDir = open.work;
+        ChildResult r = RunHeadlessInChild(IdleGame(), options);
         chmod(dir.c_str(), 0755);
         ASSERT_EQ(r.exitCode, c.saved ? 0 : 1) << c.name << "\n" << r.output;
         ASSERT_FALSE(r.dumps.empty()) << c.name;
@@ -172,7 +174,7 @@ TEST(HighScoreFile, AFolderWithNoInodeLeftSavesInPlace) {
     std::string whyNot;
     if (!CanMountPrivateTmpfs(&whyNot)) GTEST_SKIP() << "cannot mount a private tmpfs: " << whyNot;
     const fs::path dir = MakeTempDir("no-inodes"), work = MakeTempDir("no-inodes-work");
-    ChildRunOptions options;
+    ChildSpec options;
     options.prepare = [&](std::string* why) {
         if (!MountPrivateTmpfs(dir, "size=32m,nr_inodes=4096", why)) return false;
         CopyGameDataTo(dir);
@@ -185,7 +187,9 @@ TEST(HighScoreFile, AFolderWithNoInodeLeftSavesInPlace) {
         *why = "could not copy the score out";
         return fs::exists(work / "saved.dat");
     };
-    HeadlessResult r = RunHeadlessInChild(IdleGame(), dir, work, options);
+    options.dir = dir;
+    options.workDir = work;
+    ChildResult r = RunHeadlessInChild(IdleGame(), options);
     ASSERT_EQ(r.exitCode, 0) << r.output;
     ASSERT_FALSE(r.dumps.empty());
     EXPECT_EQ(r.last()["fatalMessages"].size(), 0u) << r.last()["fatalMessages"];
@@ -203,13 +207,15 @@ TEST(HighScoreFile, TheNewFileIsFlushedBeforeTheRenameAndTheFolderAfter) {
     const fs::path dir = CopyOfGameData("hiscore-flush"), work = MakeTempDir("hiscore-flush-work");
     WriteFile(dir / "hiscore.dat", kStored);
     const fs::path trace = work / "trace.txt";
-    ChildRunOptions options;
+    ChildSpec options;
     // The leak checker of the sanitizer build cannot work under a tracer.
     const char* sanitizer = std::getenv("ASAN_OPTIONS");
     const std::string noLeakCheck = std::string(sanitizer ? sanitizer : "") + ":detect_leaks=0";
     options.launcher = {"env", "ASAN_OPTIONS=" + noLeakCheck, "strace", "-f", "-qq", "-o", trace.string(), "-e",
                         "trace=open,openat,fsync,fdatasync,rename,renameat,renameat2"};
-    HeadlessResult r = RunHeadlessInChild(IdleGame(), dir, work, options);
+    options.dir = dir;
+    options.workDir = work;
+    ChildResult r = RunHeadlessInChild(IdleGame(), options);
     ASSERT_EQ(r.exitCode, 0) << r.output;
     ASSERT_EQ(r.last()["fatalMessages"].size(), 0u);
 
@@ -255,9 +261,11 @@ TEST(HighScoreFile, PipesInPlaceOfTheScoreAndAPictureDoNotHangStartUp) {
     ASSERT_EQ(mkfifo((dir / "hiscore.dat").c_str(), 0644), 0);
     fs::remove(dir / "gfx" / "gfx001.dat");
     ASSERT_EQ(mkfifo((dir / "gfx" / "gfx001.dat").c_str(), 0644), 0);
-    ChildRunOptions options;
+    ChildSpec options;
     options.timeoutSeconds = 30;
-    HeadlessResult r = RunHeadlessInChild("frames 3\nat 2 dump\n", dir, work, options);
+    options.dir = dir;
+    options.workDir = work;
+    ChildResult r = RunHeadlessInChild("frames 3\nat 2 dump\n", options);
     ASSERT_EQ(r.exitCode, 0) << r.output;
     EXPECT_EQ(r.at(2)["progress"]["topBodyCount"], 0);
     EXPECT_EQ(r.at(2)["fatalMessages"].size(), 0u);
@@ -271,12 +279,14 @@ TEST(HighScoreFile, ASaveKilledHalfWayKeepsTheStoredBest) {
     WriteFile(dir / "hiscore.dat", kStored);
     // The new file is made, then the game is killed as it writes the best
     // into it (the save's write is the run's only pwrite).
-    ChildRunOptions killed;
+    ChildSpec killed;
     const char* sanitizer = std::getenv("ASAN_OPTIONS");
     const std::string noLeakCheck = std::string(sanitizer ? sanitizer : "") + ":detect_leaks=0";
     killed.launcher = {"env", "ASAN_OPTIONS=" + noLeakCheck, "strace", "-f", "-qq", "-o", "/dev/null",
                        "-e", "trace=pwrite64", "-e", "inject=pwrite64:signal=SIGKILL"};
-    HeadlessResult k = RunHeadlessInChild(IdleGame(), dir, work, killed);
+    killed.dir = dir;
+    killed.workDir = work;
+    ChildResult k = RunHeadlessInChild(IdleGame(), killed);
     ASSERT_EQ(k.exitCode, 128 + SIGKILL) << k.output;
     const std::vector<fs::path> leftovers = NewFilesIn(dir);
     ASSERT_EQ(leftovers.size(), 1u) << "the game did not die in the save";
@@ -285,9 +295,9 @@ TEST(HighScoreFile, ASaveKilledHalfWayKeepsTheStoredBest) {
 
     // The next run reads the old best, and its own save is not blocked by the
     // leftover, which it leaves alone: it may be another game's save.
-    HeadlessOptions options;
-    options.dataDir = dir;
-    HeadlessResult r = RunHeadless(IdleGame("at 2 dump\n"), options);
+    ChildSpec options;
+    options.dir = dir;
+    ChildResult r = RunHeadless(IdleGame("at 2 dump\n"), options);
     ASSERT_EQ(r.exitCode, 0) << r.output;
     EXPECT_EQ(r.at(2)["progress"]["topBodyCount"], 7);
     EXPECT_EQ(r.last()["fatalMessages"].size(), 0u);

@@ -23,10 +23,10 @@ namespace {
 struct Env {
     std::string xdgDataHome;  // empty: unset
     fs::path home;
-    std::string more = "";  // further NAME='value' settings
+    EnvChanges more = {};  // further settings
 };
 
-struct GameRun {
+struct InstalledRun {
     int exitCode = -1;
     std::string output;
     std::vector<nlohmann::json> dumps;
@@ -41,18 +41,23 @@ struct GameRun {
 // The installed game started in `start` with a live window (SDL's dummy
 // drivers), replaying `script`; the script and the dump are named relative to
 // `start`, as a player would type them there.
-GameRun RunInstalled(const fs::path& program, const fs::path& start, const Env& env, const std::string& script,
-                     const std::string& extra = "") {
-    const fs::path work = MakeTempDir("installed-run");
+InstalledRun RunInstalled(const fs::path& program, const fs::path& start, const Env& env, const std::string& script,
+                          const std::vector<std::string>& extra = {}) {
     WriteFile(start / "script.txt", script);
-    std::string command = "cd " + Quote(start) + " && env -u XDG_DATA_HOME HOME=" + Quote(env.home);
-    if (!env.xdgDataHome.empty()) command += " XDG_DATA_HOME='" + env.xdgDataHome + "'";
-    command += " " + env.more;
-    command += " SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy " + Quote(program) +
-               " --replay script.txt --dump dump.jsonl " + extra + " >" + Quote(work / "out.txt") + " 2>&1";
-    GameRun run;
-    run.exitCode = Shell(command);
-    run.output = ReadFile(work / "out.txt");
+    ChildSpec spec;
+    spec.program = program;
+    spec.dir = start;
+    spec.env = env.more;
+    spec.env["HOME"] = env.home.string();
+    spec.env["XDG_DATA_HOME"] = env.xdgDataHome.empty() ? std::nullopt : std::optional<std::string>(env.xdgDataHome);
+    spec.env["SDL_VIDEODRIVER"] = "dummy";
+    spec.env["SDL_AUDIODRIVER"] = "dummy";
+    spec.args = {"--replay", "script.txt", "--dump", "dump.jsonl"};
+    spec.args.insert(spec.args.end(), extra.begin(), extra.end());
+    const ChildResult r = RunGameChild(spec);
+    InstalledRun run;
+    run.exitCode = r.exitCode;
+    run.output = r.output;
     for (const std::string& line : Lines(ReadFile(start / "dump.jsonl"))) run.dumps.push_back(nlohmann::json::parse(line));
     fs::remove(start / "script.txt");
     fs::remove(start / "dump.jsonl");
@@ -77,8 +82,8 @@ TEST(InstalledGame, ReadsItsDataAndKeepsItsScoreInTheDataHome) {
     // Eight bytes: the game reads the first four and, saving, writes four.
     WriteFile(dataHome / "lopstrike/hiscore.dat", Score(7) + std::string("\xAA\xBB\xCC\xDD", 4));
     const std::string shot = (root / "title.bmp").string();
-    GameRun run = RunInstalled(prefix / "bin/lopstrike", start, {dataHome.string(), home},
-                               IdleGame("at 1 shot " + shot + "\n"), "--record recording.txt");
+    InstalledRun run = RunInstalled(prefix / "bin/lopstrike", start, {dataHome.string(), home},
+                                    IdleGame("at 1 shot " + shot + "\n"), {"--record", "recording.txt"});
     ASSERT_EQ(run.exitCode, 0) << run.output;
     EXPECT_EQ(run.TopScoreAt(2), 7) << "the score in the data home was read";
     EXPECT_EQ(run.dumps.back()["progress"]["state"], 0) << "the game should be over and back at the title";
@@ -88,7 +93,7 @@ TEST(InstalledGame, ReadsItsDataAndKeepsItsScoreInTheDataHome) {
     // The pictures came from the install: the title frame is the one the
     // build's data folder gives.
     const fs::path reference = root / "reference.bmp";
-    HeadlessResult ref = RunHeadless("frames 1\nat 1 shot " + reference.string() + "\n");
+    ChildResult ref = RunHeadless("frames 1\nat 1 shot " + reference.string() + "\n");
     ASSERT_EQ(ref.exitCode, 0) << ref.output;
     const Picture expected = ReadBmp(reference), seen = ReadBmp(shot);
     ASSERT_EQ(seen.width, 640);
@@ -107,7 +112,7 @@ TEST(InstalledGame, WithoutADataHomeTheScoreIsSavedInAPrivateFolderUnderHome) {
     const fs::path start = root / "start", home = root / "home";
     fs::create_directories(start);
     fs::create_directories(home);
-    GameRun run = RunInstalled(prefix / "bin/lopstrike", start, {"", home}, IdleGame());
+    InstalledRun run = RunInstalled(prefix / "bin/lopstrike", start, {"", home}, IdleGame());
     ASSERT_EQ(run.exitCode, 0) << run.output;
     EXPECT_EQ(run.TopScoreAt(2), 0);
     EXPECT_EQ(run.dumps.back()["fatalMessages"].size(), 0u) << run.output;
@@ -148,7 +153,7 @@ TEST(InstalledGame, WhereTheInstalledGameLooksForTheScore) {
         {"the installed data folder itself", share, dataHome.string(), 9},
     };
     for (const Case& c : cases) {
-        GameRun run = RunInstalled(program, c.start, {c.xdg, home}, script);
+        InstalledRun run = RunInstalled(program, c.start, {c.xdg, home}, script);
         ASSERT_EQ(run.exitCode, 0) << c.name << "\n" << run.output;
         EXPECT_EQ(run.TopScoreAt(2), c.score) << c.name;
     }
@@ -159,10 +164,13 @@ TEST(InstalledGame, WhereTheInstalledGameLooksForTheScore) {
     // program lies: here there is no data, and the score is the folder's own.
     WriteFile(empty / "hiscore.dat", Score(3));
     WriteFile(root / "headless.txt", script);
-    const std::string command = "cd " + Quote(empty) + " && env HOME=" + Quote(root / "other-home") + " " +
-                                Quote(program) + " --headless --script " + Quote(root / "headless.txt") +
-                                " --dump " + Quote(root / "headless.jsonl");
-    ASSERT_EQ(Shell(command), 0);
+    ChildSpec headless;
+    headless.program = program;
+    headless.dir = empty;
+    headless.env = {{"HOME", (root / "other-home").string()}};
+    headless.args = {"--headless", "--script", (root / "headless.txt").string(), "--dump",
+                     (root / "headless.jsonl").string()};
+    ASSERT_EQ(RunGameChild(headless).exitCode, 0);
     const auto dumps = Lines(ReadFile(root / "headless.jsonl"));
     ASSERT_FALSE(dumps.empty());
     EXPECT_EQ(nlohmann::json::parse(dumps.front())["progress"]["topBodyCount"], 3);
@@ -184,9 +192,8 @@ TEST(InstalledGame, ASoundfontNamedRelativeToTheStartingFolderStillLoads) {
         {"fonts/missing.sf2", false},
     };
     for (const Case& c : cases) {
-        const std::string more = std::string("SDL_SOUNDFONTS='") + c.list + "'";
-        GameRun run = RunInstalled(prefix / "bin/lopstrike", start, {"", root / "home", more}, "frames 3\n",
-                                   "--record recording.txt");
+        InstalledRun run = RunInstalled(prefix / "bin/lopstrike", start, {"", root / "home", {{"SDL_SOUNDFONTS", c.list}}},
+                                        "frames 3\n", {"--record", "recording.txt"});
         ASSERT_EQ(run.exitCode, 0) << c.list << "\n" << run.output;
         const std::string recording = ReadFile(start / "recording.txt");
         ASSERT_NE(recording.find("frames 3"), std::string::npos) << c.list;
@@ -198,34 +205,24 @@ TEST(InstalledGame, ASoundfontNamedRelativeToTheStartingFolderStillLoads) {
 
 namespace {
 
-struct PlayerRun {
-    int exitCode = -1;
-    std::string output;
-    nlohmann::json last;
-};
-
 // The installed game started by a player without rights on the test's files
 // (root runs it as "nobody"), in `start`, with HOME and XDG_DATA_HOME only as
 // `settings` gives them; the script, the dump and the output lie in `work`.
-PlayerRun RunInstalledAsPlayer(const fs::path& program, const fs::path& start, const std::string& settings,
-                               const fs::path& work) {
-    WriteFile(work / "script.txt", IdleGame());
-    const std::string command = "cd " + Quote(start) + " && env -u XDG_DATA_HOME -u HOME " + settings +
-                                " SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy " + Quote(program) + " --replay " +
-                                Quote(work / "script.txt") + " --dump " + Quote(work / "dump.jsonl") + " >" +
-                                Quote(work / "out.txt") + " 2>&1";
-    ChildResult child = RunInChild([&](std::string* why) {
-        if (!BecomeUnprivileged(why)) return false;
-        const int code = Shell(command);
-        *why = "exit code " + std::to_string(code);
-        return code == 0;
-    });
-    PlayerRun run;
-    run.exitCode = child.exitCode;
-    run.output = child.report + "\n" + ReadFile(work / "out.txt");
-    const std::vector<std::string> dumps = Lines(ReadFile(work / "dump.jsonl"));
-    if (!dumps.empty()) run.last = nlohmann::json::parse(dumps.back());
-    return run;
+ChildResult RunInstalledAsPlayer(const fs::path& program, const fs::path& start, const EnvChanges& settings,
+                                 const fs::path& work) {
+    ChildSpec spec;
+    spec.program = program;
+    spec.dir = start;
+    spec.workDir = work;
+    spec.env = {{"XDG_DATA_HOME", std::nullopt}, {"HOME", std::nullopt}};
+    for (const auto& [name, value] : settings) spec.env[name] = value;
+    spec.env["SDL_VIDEODRIVER"] = "dummy";
+    spec.env["SDL_AUDIODRIVER"] = "dummy";
+    spec.script = IdleGame();
+    spec.replay = true;
+    spec.dumps = Dumps::Closing;
+    spec.prepare = BecomeUnprivileged;
+    return RunGameChild(spec);
 }
 
 }  // namespace
@@ -247,28 +244,28 @@ TEST(InstalledGame, AScoreFolderThatCannotBeMadeOrWrittenIsPassedOver) {
     chmod(locked.c_str(), 0555);
     struct Case {
         const char* name;
-        std::string settings;
+        EnvChanges settings;
         fs::path start;
         fs::path kept;  // where the score must be, or empty for nowhere
     } cases[] = {
-        {"the data home names a file", "XDG_DATA_HOME=" + Quote(notAFolder) + " HOME=" + Quote(home), locked,
+        {"the data home names a file", {{"XDG_DATA_HOME", notAFolder.string()}, {"HOME", home.string()}}, locked,
          home / ".local/share/lopstrike/hiscore.dat"},
-        {"HOME is /", "HOME=/", writable, writable / "hiscore.dat"},
-        {"no HOME, started where nothing may be written", "", locked, {}},
-        {"nowhere at all", "XDG_DATA_HOME=" + Quote(notAFolder) + " HOME=/", locked, {}},
+        {"HOME is /", {{"HOME", "/"}}, writable, writable / "hiscore.dat"},
+        {"no HOME, started where nothing may be written", {}, locked, {}},
+        {"nowhere at all", {{"XDG_DATA_HOME", notAFolder.string()}, {"HOME", "/"}}, locked, {}},
     };
     for (const Case& c : cases) {
         const fs::path work = root.work / ("run-" + std::to_string(&c - cases));
         fs::create_directories(work);
         chmod(work.c_str(), 0777);
-        PlayerRun run = RunInstalledAsPlayer(program, c.start, c.settings, work);
+        const ChildResult run = RunInstalledAsPlayer(program, c.start, c.settings, work);
         EXPECT_EQ(run.exitCode, 0) << c.name << "\n" << run.output;
-        if (run.last.is_null()) {
+        if (run.dumps.empty()) {
             ADD_FAILURE() << c.name << ": no dump\n" << run.output;
             continue;
         }
-        EXPECT_EQ(run.last["progress"]["state"], 0) << c.name << ": the game should be over and back at the title";
-        EXPECT_EQ(run.last["fatalMessages"].size(), 0u) << c.name << ": " << run.last["fatalMessages"];
+        EXPECT_EQ(run.last()["progress"]["state"], 0) << c.name << ": the game should be over and back at the title";
+        EXPECT_EQ(run.last()["fatalMessages"].size(), 0u) << c.name << ": " << run.last()["fatalMessages"];
         const std::string line = "no folder can keep the best body count";
         if (c.kept.empty()) {
             const size_t at = run.output.find(line);

@@ -20,7 +20,7 @@
 #include "headless_run.h"
 #include "install_fixture.h"
 #include "live_run.h"
-#include "program_run.h"
+#include "game_child.h"
 #include "session/recorder.h"
 
 namespace fs = std::filesystem;
@@ -28,8 +28,7 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr size_t kKept = 5;  // as the README says
-const std::vector<std::pair<std::string, std::string>> kDummy = {{"SDL_VIDEODRIVER", "dummy"},
-                                                                 {"SDL_AUDIODRIVER", "dummy"}};
+const EnvChanges kDummy = {{"SDL_VIDEODRIVER", "dummy"}, {"SDL_AUDIODRIVER", "dummy"}};
 
 size_t Count(const std::string& text, const std::string& part) {
     size_t n = 0;
@@ -49,22 +48,23 @@ int FramesIn(const fs::path& recording) {
 }
 
 // Runs the game in `run.dir` until `ready` holds, then ends it with SIGTERM.
-ProgramResult PlayUntil(const ProgramRun& run, const std::function<bool()>& ready) {
-    const fs::path output = MakeTempDir("kept-output") / "output.txt";
-    const pid_t pid = StartProgram(run, output);
-    const bool inTime = WaitUntil([&] { return ready() || ReadFile(output).find("lopstrike:") != std::string::npos; }, 60);
-    kill(pid, SIGTERM);
-    ProgramResult r = WaitProgram(pid, output, 60);
+ChildResult PlayUntil(ChildSpec run, const std::function<bool()>& ready) {
+    run.timeoutSeconds = 60;
+    GameChild game;
+    game.Start(run);
+    const bool inTime = WaitUntil([&] { return ready() || game.Output().find("lopstrike:") != std::string::npos; }, 60);
+    game.Signal(SIGTERM);
+    ChildResult r = game.Finish();
     if (!inTime) r.output += "\n(the test stopped waiting)";
     return r;
 }
 
 // A live game in `dir` ended once the recording that appeared in `games`
 // holds `frames` frames; that recording's name goes to `*name`.
-ProgramResult PlayKept(const fs::path& dir, const fs::path& games, const std::vector<std::string>& args,
+ChildResult PlayKept(const fs::path& dir, const fs::path& games, const std::vector<std::string>& args,
                        int frames, std::string* name) {
     const std::set<std::string> before = Kept(games);
-    ProgramRun run;
+    ChildSpec run;
     run.dir = dir;
     run.args = args;
     run.env = kDummy;
@@ -96,7 +96,7 @@ TEST(KeptGames, TheLastFiveStayTheOldestGoesAndARunOnTheTitleCountsForNothing) {
     std::vector<std::string> played;
     for (size_t game = 1; game <= kKept + 1; ++game) {
         std::string name;
-        ProgramResult r = PlayKept(dir, games, {"--autoplay"}, 30, &name);
+        ChildResult r = PlayKept(dir, games, {"--autoplay"}, 30, &name);
         ASSERT_EQ(r.exitCode, 128 + SIGTERM) << "game " << game << "\n" << r.output;
         EXPECT_EQ(r.output, "") << "game " << game;
         ASSERT_FALSE(name.empty()) << "game " << game << ": nothing was being kept";
@@ -111,7 +111,7 @@ TEST(KeptGames, TheLastFiveStayTheOldestGoesAndARunOnTheTitleCountsForNothing) {
 
     const std::set<std::string> kept = Kept(games);
     std::string name;
-    ProgramResult r = PlayKept(dir, games, {}, 30, &name);
+    ChildResult r = PlayKept(dir, games, {}, 30, &name);
     ASSERT_EQ(r.exitCode, 128 + SIGTERM) << r.output;
     EXPECT_FALSE(name.empty()) << "the run was recorded while it ran";
     EXPECT_EQ(Kept(games), kept) << "a run that never left the title";
@@ -132,7 +132,7 @@ TEST(KeptGames, TheGameJustPlayedStaysWhateverTheOthersAreNamed) {
     for (const std::string& n : future) WriteFile(games / n, "# Lopstrike recording\nframes 1\n");
     for (const std::string& n : others) WriteFile(games / n, "kept by hand");
     std::string name;
-    ProgramResult r = PlayKept(dir, games, {"--autoplay"}, 30, &name);
+    ChildResult r = PlayKept(dir, games, {"--autoplay"}, 30, &name);
     ASSERT_EQ(r.exitCode, 128 + SIGTERM) << r.output;
     ASSERT_FALSE(name.empty());
     // The first of the five, by time and then by number, is the oldest.
@@ -158,11 +158,11 @@ TEST(KeptGames, HeadlessRunsReplaysAndRecordingsAskedForKeepNothing) {
         {"a run with --record", {"--autoplay", "--record", (work / "asked.txt").string()}, false},
     };
     for (const Case& c : cases) {
-        ProgramRun run;
+        ChildSpec run;
         run.dir = CopyOfGameData("kept-nothing");
         run.args = c.args;
         run.env = kDummy;
-        ProgramResult r = c.endsByItself ? RunProgram(run)
+        ChildResult r = c.endsByItself ? RunGameChild(run)
                                          : PlayUntil(run, [&] { return FramesIn(work / "asked.txt") >= 30; });
         EXPECT_EQ(r.exitCode, c.endsByItself ? 0 : 128 + SIGTERM) << c.name << "\n" << r.output;
         EXPECT_FALSE(fs::exists(run.dir / "games")) << c.name;
@@ -176,20 +176,20 @@ TEST(KeptGames, AKeptGameReplaysToTheLiveRunsClosingDump) {
     const fs::path dir = CopyOfGameData("kept-replay"), games = dir / "games";
     const fs::path live = MakeTempDir("kept-replay-dumps") / "live.jsonl";
     std::string name;
-    ProgramResult r = PlayKept(dir, games, {"--autoplay", "--dump", live.string()}, 200, &name);
+    ChildResult r = PlayKept(dir, games, {"--autoplay", "--dump", live.string()}, 200, &name);
     ASSERT_EQ(r.exitCode, 128 + SIGTERM) << r.output;
     ASSERT_FALSE(name.empty());
     ASSERT_EQ(Lines(ReadFile(live)).size(), 1u);
     const std::string recording = ReadFile(games / name);
 
-    HeadlessResult headless = RunHeadless(recording);
+    ChildResult headless = RunHeadless(recording);
     ASSERT_EQ(headless.exitCode, 0) << headless.output;
     EXPECT_EQ(FirstDumpDifference(live, headless.dumpFile), "") << "headless";
 
-    ProgramRun window;
+    ChildSpec window;
     window.args = {"--replay", (games / name).string(), "--dump", (live.parent_path() / "window.jsonl").string()};
     window.env = kDummy;
-    ProgramResult replay = RunProgram(window);
+    ChildResult replay = RunGameChild(window);
     ASSERT_EQ(replay.exitCode, 0) << replay.output;
     EXPECT_EQ(FirstDumpDifference(live, live.parent_path() / "window.jsonl"), "") << "in the window";
 }
@@ -228,12 +228,12 @@ TEST(KeptGames, AGameThatCannotBeKeptIsSaidOnceAndChangesNothingElse) {
             std::printf("%s: skipped, it needs root\n", c.name);
             continue;
         }
-        ProgramRun run;
+        ChildSpec run;
         run.dir = dir;
         run.args = {"--autoplay"};
         run.env = kDummy;
         run.fileSizeLimit = c.sizeLimit;
-        ProgramResult r = PlayUntil(run, [] { return false; });  // until it says something
+        ChildResult r = PlayUntil(run, [] { return false; });  // until it says something
         // Still playing when told to end, and ended as it would have been.
         EXPECT_EQ(r.exitCode, 128 + SIGTERM) << c.name << "\n" << r.output;
         EXPECT_EQ(Count(r.output, "lopstrike: "), 1u) << c.name << "\n" << r.output;
@@ -250,7 +250,7 @@ TEST(KeptGames, AGameThatCannotBeKeptIsSaidOnceAndChangesNothingElse) {
         ExpectRecording(recording, c.name);
         const int frames = FramesIn(recording);
         EXPECT_NE(r.output.find(c.said + std::to_string(frames) + ")"), std::string::npos) << r.output;
-        HeadlessResult replay = RunHeadless(ReadFile(recording));
+        ChildResult replay = RunHeadless(ReadFile(recording));
         EXPECT_EQ(replay.exitCode, 0) << replay.output;
         EXPECT_EQ(replay.last()["frame"], frames);
     }
@@ -279,33 +279,30 @@ TEST(KeptGames, TheInstalledGameKeepsThemBesideItsScoreOrNowhere) {
         {"nowhere", notAFolder, locked, {}},
     };
     for (const Case& c : cases) {
-        const fs::path output = root.work / (std::string("output-") + std::to_string(&c - cases));
-        std::string name;
-        ChildResult child = RunInChild([&](std::string* why) {
-            if (!BecomeUnprivileged(why)) return false;
-            ProgramRun run;
-            run.program = program;
-            run.dir = c.start;
-            run.args = {"--autoplay"};
-            run.env = kDummy;
-            run.env.push_back({"XDG_DATA_HOME", c.xdgDataHome.string()});
-            run.env.push_back({"HOME", "/"});
-            const pid_t pid = StartProgram(run, output);
-            // Until it has said something (where nothing keeps the score) or
-            // has kept a while; the waits end well before the child's limit,
-            // so that the game is never left running.
-            WaitUntil([&] {
-                if (ReadFile(output).find("lopstrike:") != std::string::npos) return true;
-                const std::set<std::string> kept = Kept(c.games);
-                return kept.size() == 1 && FramesIn(c.games / *kept.begin()) >= 30;
-            }, 40);
-            kill(pid, SIGTERM);
-            const ProgramResult r = WaitProgram(pid, output, 40);
-            *why = "exit code " + std::to_string(r.exitCode);
-            return r.exitCode == 128 + SIGTERM;
-        }, 120);
-        const std::string said = ReadFile(output);
-        EXPECT_TRUE(child.ok()) << c.name << ": " << child.report << "\n" << said;
+        ChildSpec run;
+        run.program = program;
+        run.dir = c.start;
+        run.workDir = root.work / (std::string("run-") + std::to_string(&c - cases));
+        fs::create_directories(run.workDir);
+        run.args = {"--autoplay"};
+        run.env = kDummy;
+        run.env["XDG_DATA_HOME"] = c.xdgDataHome.string();
+        run.env["HOME"] = "/";
+        run.prepare = BecomeUnprivileged;
+        run.timeoutSeconds = 60;
+        GameChild game;
+        game.Start(run);
+        // Until it has said something (where nothing keeps the score) or
+        // has kept a while.
+        WaitUntil([&] {
+            if (game.Output().find("lopstrike:") != std::string::npos) return true;
+            const std::set<std::string> kept = Kept(c.games);
+            return kept.size() == 1 && FramesIn(c.games / *kept.begin()) >= 30;
+        }, 40);
+        game.Signal(SIGTERM);
+        const ChildResult r = game.Finish();
+        const std::string said = r.output;
+        EXPECT_EQ(r.exitCode, 128 + SIGTERM) << c.name << "\n" << said;
         EXPECT_TRUE(FilesBelow(locked).empty()) << c.name;
         EXPECT_TRUE(FilesBelow(start).empty()) << c.name;
         if (c.games.empty()) {

@@ -9,7 +9,7 @@
 
 #include "headless_run.h"
 #include "install_fixture.h"
-#include "program_run.h"
+#include "game_child.h"
 
 namespace fs = std::filesystem;
 
@@ -19,11 +19,11 @@ const fs::path kSource = LOPSTRIKE_SOURCE_DIR;
 
 std::string Release() { return Lines(ReadFile(kSource / "VERSION")).at(0); }
 
-ProgramResult RunWith(const std::vector<std::string>& args) {
-    ProgramRun run;
+ChildResult RunWith(const std::vector<std::string>& args) {
+    ChildSpec run;
     run.args = args;
     run.dir = MakeTempDir("version");
-    return RunProgram(run);
+    return RunGameChild(run);
 }
 
 // The first match of `pattern` in `text`, its groups from 1 on.
@@ -36,7 +36,7 @@ std::vector<std::string> First(const std::string& text, const std::string& patte
 }  // namespace
 
 TEST(Version, SaysTheReleaseAndInACloneTheCommit) {
-    ProgramResult r = RunWith({"--version"});
+    ChildResult r = RunWith({"--version"});
     ASSERT_EQ(r.exitCode, 0) << r.output;
     const std::vector<std::string> parts = First(r.output, "^lopstrike ([^+\n]+)(\\+git\\.([0-9a-f]{12})(\\.dirty)?)?\n$");
     ASSERT_FALSE(parts.empty()) << r.output;
@@ -75,7 +75,7 @@ TEST(Version, TheReleaseNotesNameTheReleaseThatVersionHolds) {
 TEST(ManualPage, NamesEveryOptionTheGameTakesAndReadsWithoutWarnings) {
     const fs::path page = kSource / "desktop/lopstrike.6";
     const std::string text = ReadFile(page);
-    ProgramResult help = RunWith({"--help"});
+    ChildResult help = RunWith({"--help"});
     ASSERT_EQ(help.exitCode, 0) << help.output;
     std::set<std::string> options;
     const std::regex word("--[a-z-]+");

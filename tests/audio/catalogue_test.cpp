@@ -139,16 +139,16 @@ TEST_F(CatalogueTest, PlayRandomSoundDrawsEvenWhenTheChoiceIsPlaying) {
 }
 
 TEST(AudioInTheGame, TheTitleSongPlaysFromTheFirstFrame) {
-    HeadlessResult r = RunHeadless("at 1 dump\n");
+    ChildResult r = RunHeadless("at 1 dump\n");
     ASSERT_EQ(r.exitCode, 0) << r.output;
     EXPECT_EQ(r.at(1)["currentSong"], 1);
     EXPECT_EQ(r.at(1)["soundStarts"].size(), 256u);
 }
 
 TEST(AudioInTheGame, WithoutASoundDeviceTheGameRunsSilently) {
-    HeadlessOptions options;
-    options.extraArgs = {"--fail-step", "sound"};
-    HeadlessResult r = RunHeadless("at 1 dump\n", options);
+    ChildSpec options;
+    options.args = {"--fail-step", "sound"};
+    ChildResult r = RunHeadless("at 1 dump\n", options);
     ASSERT_EQ(r.exitCode, 0) << r.output;
     EXPECT_EQ(r.at(1)["currentSong"], -1);
     EXPECT_EQ(r.at(1)["fatalMessages"].size(), 0u);

@@ -9,7 +9,7 @@
 #include "audio/music_player.h"
 #include "audio/sound_bank.h"
 #include "audio_fixtures.h"
-#include "audio_run.h"
+#include "dummy_drivers_run.h"
 #include "headless_run.h"
 
 using namespace audiotest;
@@ -53,10 +53,10 @@ TEST_P(DamagedTitleSong, IsRefusedWhenLoaded) {
 }
 
 TEST_P(DamagedTitleSong, LeavesTheTitleSilentInAHeadlessRun) {
-    HeadlessOptions options;
-    options.dataDir = CopyOfGameData("damaged-title");
-    WriteFile(options.dataDir / "music" / "mc000.dat", GetParam().bytes);
-    HeadlessResult r = RunHeadless("at 1 dump\nat 3 buttons L\nat 4 buttons -\nat 5 dump\nframes 6\n", options);
+    ChildSpec options;
+    options.dir = CopyOfGameData("damaged-title");
+    WriteFile(options.dir / "music" / "mc000.dat", GetParam().bytes);
+    ChildResult r = RunHeadless("at 1 dump\nat 3 buttons L\nat 4 buttons -\nat 5 dump\nframes 6\n", options);
     ASSERT_EQ(r.exitCode, 0) << r.output;
     EXPECT_EQ(r.at(1)["currentSong"], -1);
     EXPECT_EQ(r.at(5)["currentSong"], kGameSong);
@@ -64,20 +64,20 @@ TEST_P(DamagedTitleSong, LeavesTheTitleSilentInAHeadlessRun) {
 }
 
 TEST_P(DamagedTitleSong, LetsALiveReplayStartAGameAndQuit) {
-    GameRunOptions options;
-    options.dataDir = CopyOfGameData("damaged-replay");
+    ChildSpec options;
+    options.dir = CopyOfGameData("damaged-replay");
     // Ten times the damage above: the old player would have parsed it for
     // minutes at the click and again at Esc.
     const std::string bytes = std::string(GetParam().name) == "truncated" ? TruncatedSong(256000) : GetParam().bytes;
-    WriteFile(options.dataDir / "music" / "mc000.dat", bytes);
-    const GameRun run = RunGame("at 100 buttons L\nat 101 buttons -\nat 200 esc\nframes 300\n", options);
+    WriteFile(options.dir / "music" / "mc000.dat", bytes);
+    const ChildResult run = ReplayOnDummyDrivers("at 100 buttons L\nat 101 buttons -\nat 200 esc\nframes 300\n", options);
     ASSERT_EQ(run.exitCode, 0) << run.output;
-    ASSERT_FALSE(run.closing.is_null()) << run.output;
+    ASSERT_FALSE(run.dumps.empty()) << run.output;
     // Esc at frame 200 ends the run, not the frame count.
-    EXPECT_GE(run.closing["frame"].get<int>(), 200);
-    EXPECT_LT(run.closing["frame"].get<int>(), 300);
-    EXPECT_EQ(run.closing["currentSong"], kGameSong);
-    EXPECT_EQ(run.closing["progress"]["state"], 1);
+    EXPECT_GE(run.last()["frame"].get<int>(), 200);
+    EXPECT_LT(run.last()["frame"].get<int>(), 300);
+    EXPECT_EQ(run.last()["currentSong"], kGameSong);
+    EXPECT_EQ(run.last()["progress"]["state"], 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Each, DamagedTitleSong, testing::ValuesIn(DamagedSongs()), ParamName);

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "audio_fixtures.h"
-#include "audio_run.h"
+#include "dummy_drivers_run.h"
 #include "headless_run.h"
 #include "platform/sound_device.h"
 
@@ -28,39 +28,39 @@ const std::string kShortGame = "at 20 buttons L\nat 21 buttons -\nat 60 buttons 
 
 constexpr uint64_t kLargeSound = 200u << 20;
 
-void ExpectPlayedToTheEnd(const GameRun& run) {
+void ExpectPlayedToTheEnd(const ChildResult& run) {
     ASSERT_EQ(run.exitCode, 0) << run.output;
-    ASSERT_FALSE(run.closing.is_null()) << run.output;
-    EXPECT_EQ(run.closing["frame"], 120);
-    EXPECT_EQ(run.closing["progress"]["state"], 1);
+    ASSERT_FALSE(run.dumps.empty()) << run.output;
+    EXPECT_EQ(run.last()["frame"], 120);
+    EXPECT_EQ(run.last()["progress"]["state"], 1);
 }
 
 }  // namespace
 
 TEST(LargeSound, TwoHundredMegabytesAreRefusedWithoutHoldingThem) {
-    GameRunOptions options;
-    options.dataDir = CopyOfGameData("large-sound");
-    WriteLongSound(options.dataDir / "sfx" / "sfx000.dat", kLargeSound);
+    ChildSpec options;
+    options.dir = CopyOfGameData("large-sound");
+    WriteLongSound(options.dir / "sfx" / "sfx000.dat", kLargeSound);
     // Bounded, so that a game that balloons stops with an error instead of
     // taking the machine's memory.
     if (!UnderAddressSanitizer()) options.addressSpaceLimit = 4ull << 30;
-    const GameRun run = RunGame(kShortGame, options);
+    const ChildResult run = ReplayOnDummyDrivers(kShortGame, options);
     ExpectPlayedToTheEnd(run);
     EXPECT_LT(uint64_t(run.peakResidentKb) * 1024, 2 * kLargeSound);
     // The bank took the other 30 sounds: the shots were heard.
-    EXPECT_GT(run.closing["progress"]["shotsFired"].get<int>(), 0);
+    EXPECT_GT(run.last()["progress"]["shotsFired"].get<int>(), 0);
 }
 
 TEST(LargeSound, TheLongestSoundKeepsOnlyItsSamplesAndItsExactConversion) {
     // 16 MiB samples at 11025 a second become 8 bytes each for the output
     // (16-bit stereo at 22050); SDL works in up to 32 times their size.
-    const GameRun plain = RunGame(kShortGame);
+    const ChildResult plain = ReplayOnDummyDrivers(kShortGame);
     ExpectPlayedToTheEnd(plain);
-    GameRunOptions options;
-    options.dataDir = CopyOfGameData("longest-sound");
+    ChildSpec options;
+    options.dir = CopyOfGameData("longest-sound");
     const uint64_t longest = uint64_t(plat::kSoundBufferMaxBytes);
-    WriteLongSound(options.dataDir / "sfx" / "sfx001.dat", longest);  // a sound with no rate of its own
-    const GameRun run = RunGame(kShortGame, options);
+    WriteLongSound(options.dir / "sfx" / "sfx001.dat", longest);  // a sound with no rate of its own
+    const ChildResult run = ReplayOnDummyDrivers(kShortGame, options);
     ExpectPlayedToTheEnd(run);
     ASSERT_GT(SteadyResidentKb(run), SteadyResidentKb(plain));
     const uint64_t grown = uint64_t(SteadyResidentKb(run) - SteadyResidentKb(plain)) * 1024;
@@ -73,18 +73,18 @@ TEST(LargeSound, OneThatCannotBeConvertedIsMissingAndTheGamePlaysOn) {
     // The game's own address space first, then a limit with room for the
     // longest sound the bank takes but not for its conversion (SDL asks for
     // 32 times the samples while it converts them to 16-bit stereo).
-    const GameRun plain = RunGame(kShortGame);
+    const ChildResult plain = ReplayOnDummyDrivers(kShortGame);
     ExpectPlayedToTheEnd(plain);
     ASSERT_GT(plain.peakVirtualKb, 0);
-    GameRunOptions options;
-    options.dataDir = CopyOfGameData("unconvertible-sound");
+    ChildSpec options;
+    options.dir = CopyOfGameData("unconvertible-sound");
     const uint64_t longest = uint64_t(plat::kSoundBufferMaxBytes);
-    WriteLongSound(options.dataDir / "sfx" / "sfx001.dat", longest);
-    const GameRun unlimited = RunGame(kShortGame, options);
+    WriteLongSound(options.dir / "sfx" / "sfx001.dat", longest);
+    const ChildResult unlimited = ReplayOnDummyDrivers(kShortGame, options);
     ExpectPlayedToTheEnd(unlimited);
     options.addressSpaceLimit = uint64_t(plain.peakVirtualKb) * 1024 + 8 * longest;
     ASSERT_GT(uint64_t(unlimited.peakVirtualKb) * 1024, options.addressSpaceLimit) << "the limit must bite";
-    const GameRun run = RunGame(kShortGame, options);
+    const ChildResult run = ReplayOnDummyDrivers(kShortGame, options);
     ExpectPlayedToTheEnd(run);
-    EXPECT_EQ(run.closing["soundStarts"], plain.closing["soundStarts"]);
+    EXPECT_EQ(run.last()["soundStarts"], plain.last()["soundStarts"]);
 }

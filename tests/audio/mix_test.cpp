@@ -56,10 +56,10 @@ Session Record(const std::string& name, const std::string& script) {
     s.data = CopyOfGameData(name);
     s.recording = s.data / (name + ".rec");
     s.capture = s.data / (name + ".raw");
-    HeadlessOptions options;
-    options.dataDir = s.data;
-    options.extraArgs = {"--record", s.recording.string()};
-    HeadlessResult r = RunHeadless(script, options);
+    ChildSpec options;
+    options.dir = s.data;
+    options.args = {"--record", s.recording.string()};
+    ChildResult r = RunHeadless(script, options);
     EXPECT_EQ(r.exitCode, 0) << r.output;
     if (!r.dumps.empty()) s.last = r.last();
     return s;

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "audio_fixtures.h"
-#include "audio_run.h"
+#include "dummy_drivers_run.h"
 #include "headless_run.h"
 
 using namespace audiotest;
@@ -73,19 +73,18 @@ TEST(SongLimits, EachSongPlaysOrIsRefusedWithOneLineSayingWhy) {
     constexpr int kTitleSong = 1;  // the second song loaded
     for (const SongCase& c : kSongs) {
         SCOPED_TRACE(c.name);
-        GameRunOptions options;
-        options.headless = true;
-        options.dataDir = DataWithTitleSong(c.bytes());
-        const GameRun run = RunGame("frames 2\n", options);
+        ChildSpec options;
+        options.dir = DataWithTitleSong(c.bytes());
+        const ChildResult run = HeadlessOnDummyDrivers("frames 2\n", options);
         ASSERT_EQ(run.exitCode, 0) << run.output;
-        ASSERT_FALSE(run.closing.is_null()) << run.output;
+        ASSERT_FALSE(run.dumps.empty()) << run.output;
         const std::string line = std::string("lopstrike: the song music/mc000.dat is refused: ") +
                                  (c.refusal ? c.refusal : "");
         if (c.refusal) {
-            EXPECT_EQ(run.closing["currentSong"], -1);
+            EXPECT_EQ(run.last()["currentSong"], -1);
             EXPECT_NE(run.output.find(line + "\n"), std::string::npos) << run.output;
         } else {
-            EXPECT_EQ(run.closing["currentSong"], kTitleSong);
+            EXPECT_EQ(run.last()["currentSong"], kTitleSong);
             EXPECT_EQ(run.output.find("is refused"), std::string::npos) << run.output;
         }
         EXPECT_EQ(run.output.find("lopstrike:", run.output.find("lopstrike:") + 1), std::string::npos)
@@ -97,18 +96,18 @@ TEST(SongLimits, NoSongStretchesALiveReplayOrBalloons) {
     // Sent whole, each of these held the audio thread for minutes: the mixer
     // waited on it, and the replay with it. The limit is generous beside the
     // 3 s the replay lasts; a song that holds the thread runs far past it.
-    const GameRun plain = RunGame(kTitleReplay);
+    const ChildResult plain = ReplayOnDummyDrivers(kTitleReplay);
     ASSERT_EQ(plain.exitCode, 0) << plain.output;
     for (const SongCase& c : kSongs) {
         if (!c.replayLive) continue;
         SCOPED_TRACE(c.name);
-        GameRunOptions options;
-        options.dataDir = DataWithTitleSong(c.bytes());
-        const GameRun run = RunGame(kTitleReplay, options);
+        ChildSpec options;
+        options.dir = DataWithTitleSong(c.bytes());
+        const ChildResult run = ReplayOnDummyDrivers(kTitleReplay, options);
         ASSERT_EQ(run.exitCode, 0) << run.output;
-        ASSERT_FALSE(run.closing.is_null()) << run.output;
-        EXPECT_EQ(run.closing["frame"], 188);
-        EXPECT_EQ(run.closing["currentSong"], 1) << "the song plays";
+        ASSERT_FALSE(run.dumps.empty()) << run.output;
+        EXPECT_EQ(run.last()["frame"], 188);
+        EXPECT_EQ(run.last()["currentSong"], 1) << "the song plays";
         EXPECT_LT(run.seconds, plain.seconds + 10) << "plain replay " << plain.seconds << " s";
         // The sanitizers keep freed memory aside for a while.
         if (!UnderAddressSanitizer()) {

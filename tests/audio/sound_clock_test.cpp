@@ -69,7 +69,7 @@ TEST(SoundClockScript, AVirtualStepOfTwoToTheThirtyFirstStartsTheSoundAgain) {
     const std::string script =
         "step 2147483648\nat 2 buttons L\nat 3 buttons -\nat 5 buttons R\nat 6 buttons -\n"
         "at 5 dump\nat 7 dump\nat 9 dump\nat 11 dump\nframes 12\n";
-    HeadlessResult r = RunHeadless(script);
+    ChildResult r = RunHeadless(script);
     ASSERT_EQ(r.exitCode, 0) << r.output;
     constexpr int kPump = 26;  // sfx026, with every sound present
     int expected = 1;

@@ -9,7 +9,7 @@
 
 #include "audio/sound_bank.h"
 #include "audio_fixtures.h"
-#include "audio_run.h"
+#include "dummy_drivers_run.h"
 #include "fresh_start.h"
 #include "headless_run.h"
 
@@ -50,19 +50,19 @@ protected:
 TEST_F(SoundLimits, ThirtyOneSoundsDeclaringSixteenMegabytesEachCostWhatTheirFilesHold) {
     // 64 bytes each: stored and converted in full, their silence took
     // gigabytes and most of a minute before the first frame.
-    GameRunOptions options;
-    options.dataDir = CopyOfGameData("declaring-sounds");
+    ChildSpec options;
+    options.dir = CopyOfGameData("declaring-sounds");
     char name[32];
     for (int i = 0; i < 31; ++i) {
         std::snprintf(name, sizeof name, "sfx/sfx%03d.dat", i);
-        WriteFile(options.dataDir / name, Declaring(uint32_t(plat::kSoundBufferMaxBytes), 64));
+        WriteFile(options.dir / name, Declaring(uint32_t(plat::kSoundBufferMaxBytes), 64));
     }
     for (const bool headless : {false, true}) {
         SCOPED_TRACE(headless ? "headless" : "live, with real mixing");
-        GameRunOptions plainOptions;
-        plainOptions.headless = options.headless = headless;
-        const GameRun plain = RunGame("frames 2\n", plainOptions);
-        const GameRun run = RunGame("frames 2\n", options);
+        ChildSpec plainOptions;
+        const auto runOnDummyDrivers = headless ? HeadlessOnDummyDrivers : ReplayOnDummyDrivers;
+        const ChildResult plain = runOnDummyDrivers("frames 2\n", plainOptions);
+        const ChildResult run = runOnDummyDrivers("frames 2\n", options);
         ASSERT_EQ(plain.exitCode, 0) << plain.output;
         ASSERT_EQ(run.exitCode, 0) << run.output;
         EXPECT_LT(run.seconds, plain.seconds + 10) << "the plain start takes " << plain.seconds << " s";

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "audio_run.h"
+#include "dummy_drivers_run.h"
 #include "headless_run.h"
 
 namespace fs = std::filesystem;
@@ -69,13 +69,12 @@ TEST(Soundfonts, EachListedFileThatDoesNotLoadIsNamedAndNoneHangsStartUp) {
     };
     for (const FontCase& c : cases) {
         SCOPED_TRACE(c.name);
-        GameRunOptions options;
-        options.headless = true;
-        options.environment = {{"SDL_SOUNDFONTS", c.list}};
-        const GameRun run = RunGame("frames 2\n", options);
+        ChildSpec options;
+        options.env = {{"SDL_SOUNDFONTS", c.list}};
+        const ChildResult run = HeadlessOnDummyDrivers("frames 2\n", options);
         ASSERT_EQ(run.exitCode, 0) << run.output;
-        ASSERT_FALSE(run.closing.is_null()) << run.output;
-        EXPECT_EQ(run.closing["currentSong"], c.songsPlay ? 1 : -1);
+        ASSERT_FALSE(run.dumps.empty()) << run.output;
+        EXPECT_EQ(run.last()["currentSong"], c.songsPlay ? 1 : -1);
         EXPECT_EQ(SaidLines(run.output), c.lines) << run.output;
     }
 }

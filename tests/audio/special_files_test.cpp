@@ -9,7 +9,7 @@
 #include "audio/music_player.h"
 #include "audio/sound_bank.h"
 #include "audio_fixtures.h"
-#include "audio_run.h"
+#include "dummy_drivers_run.h"
 #include "headless_run.h"
 
 using namespace audiotest;
@@ -46,17 +46,16 @@ TEST(SpecialDataFiles, AreMissingToTheBankAndThePlayer) {
 }
 
 TEST(SpecialDataFiles, LetTheGameStartAndPlay) {
-    GameRunOptions options;
-    options.headless = true;
-    options.dataDir = CopyOfGameData("special-game");
-    MakeFifo(options.dataDir / "sfx" / "sfx000.dat");
-    MakeFifo(options.dataDir / "music" / "mc000.dat");
-    fs::remove(options.dataDir / "sfx" / "sfx030.dat");
-    fs::create_directories(options.dataDir / "sfx" / "sfx030.dat");
-    const GameRun run = RunGame("at 1 dump\nat 3 buttons L\nat 4 buttons -\nframes 200\n", options);
+    ChildSpec options;
+    options.dir = CopyOfGameData("special-game");
+    MakeFifo(options.dir / "sfx" / "sfx000.dat");
+    MakeFifo(options.dir / "music" / "mc000.dat");
+    fs::remove(options.dir / "sfx" / "sfx030.dat");
+    fs::create_directories(options.dir / "sfx" / "sfx030.dat");
+    const ChildResult run = HeadlessOnDummyDrivers("at 1 dump\nat 3 buttons L\nat 4 buttons -\nframes 200\n", options);
     ASSERT_EQ(run.exitCode, 0) << run.output;
-    ASSERT_FALSE(run.closing.is_null());
-    EXPECT_EQ(run.closing["frame"], 200);
-    EXPECT_EQ(run.closing["progress"]["state"], 1);
-    EXPECT_EQ(run.closing["currentSong"], 0) << "the game song, the title song being missing";
+    ASSERT_FALSE(run.dumps.empty());
+    EXPECT_EQ(run.last()["frame"], 200);
+    EXPECT_EQ(run.last()["progress"]["state"], 1);
+    EXPECT_EQ(run.last()["currentSong"], 0) << "the game song, the title song being missing";
 }

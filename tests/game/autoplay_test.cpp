@@ -20,7 +20,7 @@ std::string AutoplayScript(int seed, int frames, int every) {
 
 TEST(Autoplay, PlaysKillsAndStartsTheNextGame) {
     // 40000 frames of 16 ms: almost eleven minutes of play.
-    HeadlessResult r = RunHeadlessKeeping(AutoplayScript(1, 40000, 20), {"progress"});
+    ChildResult r = RunHeadlessKeeping(AutoplayScript(1, 40000, 20), {"progress"});
     ASSERT_EQ(r.exitCode, 0) << r.output;
     int games = 0, gameOvers = 0, maxBodyCount = 0, prevState = 0, firstGameSeconds = -1;
     int shellsUsed = 0, magazinesGained = 0, prevShells = -1, prevMagazines = -1;
@@ -54,7 +54,7 @@ TEST(Autoplay, PlaysKillsAndStartsTheNextGame) {
 }
 
 TEST(Autoplay, MovesTheCrosshairAtMost24PixelsAFrame) {
-    HeadlessResult r = RunHeadlessKeeping(AutoplayScript(3, 1500, 1), {"progress", "crosshairX", "crosshairY"});
+    ChildResult r = RunHeadlessKeeping(AutoplayScript(3, 1500, 1), {"progress", "crosshairX", "crosshairY"});
     ASSERT_EQ(r.exitCode, 0) << r.output;
     int moves = 0;
     for (size_t i = 1; i + 1 < r.dumps.size(); ++i) {
@@ -74,24 +74,24 @@ TEST(Autoplay, MovesTheCrosshairAtMost24PixelsAFrame) {
 TEST(Autoplay, TheSameSeedPlaysTheSameGameAndARecordingReplaysItWithoutThePlayer) {
     const std::string script = AutoplayScript(11, 6000, 100);
     const auto path = MakeTempDir("autoplay") / "rec.txt";
-    HeadlessOptions options;
-    options.extraArgs = {"--record", path.string()};
-    HeadlessResult first = RunHeadless(script, options);
-    HeadlessResult second = RunHeadless(script);
+    ChildSpec options;
+    options.args = {"--record", path.string()};
+    ChildResult first = RunHeadless(script, options);
+    ChildResult second = RunHeadless(script);
     ASSERT_EQ(first.exitCode, 0) << first.output;
     EXPECT_EQ(first.dumps, second.dumps);
     const std::string recording = ReadFile(path);
     EXPECT_EQ(recording.find("autoplay"), std::string::npos);
-    HeadlessResult replay = RunHeadless(recording);
+    ChildResult replay = RunHeadless(recording);
     ASSERT_EQ(replay.exitCode, 0) << replay.output;
     EXPECT_EQ(replay.dumps, first.dumps);
 }
 
 TEST(Autoplay, TheFlagDoesWhatTheCommandDoes) {
-    HeadlessOptions options;
-    options.extraArgs = {"--autoplay"};
-    HeadlessResult flag = RunHeadless("seed 5\nframes 2000\nat 2000 dump\n", options);
-    HeadlessResult command = RunHeadless("seed 5\nautoplay\nframes 2000\nat 2000 dump\n");
+    ChildSpec options;
+    options.args = {"--autoplay"};
+    ChildResult flag = RunHeadless("seed 5\nframes 2000\nat 2000 dump\n", options);
+    ChildResult command = RunHeadless("seed 5\nautoplay\nframes 2000\nat 2000 dump\n");
     ASSERT_EQ(flag.exitCode, 0) << flag.output;
     EXPECT_EQ(flag.dumps, command.dumps);
     EXPECT_GT(int(flag.last()["progress"]["bodyCount"]), 0);

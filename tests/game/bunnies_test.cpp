@@ -61,7 +61,7 @@ TEST_F(Bunnies, FallingBunnySplatsAndCountsAsAKill) {
     EXPECT_EQ(progress.killsSinceCrate, 4);
     EXPECT_EQ(ActiveAt(SplatEffect), (Spots{{200, 443}}));
     EXPECT_EQ(progress.state, Playing);
-    EXPECT_EQ(ActiveCount(LandingEffect), 0);
+    EXPECT_EQ(CountActive(LandingEffect), 0);
 }
 
 TEST_F(Bunnies, WaveFillsEveryFreeSlotInOrder) {
@@ -173,7 +173,7 @@ TEST_F(Bunnies, TwoLandingsInOneFrameEndTheGameOnce) {
     EXPECT_EQ(ActiveAt(PuffEffect), (Spots{{250, 442}, {400, 100}, {30, 200}, {500, 300}}));
     // Only the landing bunny's parachute falls away.
     EXPECT_EQ(ActiveAt(FallingChuteEffect), (Spots{{120, 411}}));
-    EXPECT_EQ(ActiveCount(SplatEffect), 0);
+    EXPECT_EQ(CountActive(SplatEffect), 0);
     EXPECT_EQ(progress.bodyCount, 0);
 }
 
@@ -188,7 +188,7 @@ TEST_F(Bunnies, WaveRolledInTheLandingFrameStaysInThePool) {
     int alive = 0;
     for (const Bunny& b : bunnies) alive += b.active;
     EXPECT_EQ(alive, kBunnySlots);
-    EXPECT_EQ(ActiveCount(PuffEffect), 0);
+    EXPECT_EQ(CountActive(PuffEffect), 0);
 }
 
 // The same through whole frames: play without shooting until a bunny lands;
@@ -203,7 +203,7 @@ TEST(BunnyWaves, WaveOfTheLandingFrameFallsInTheNextGame) {
     script += "at " + std::to_string(restart) + " buttons L\n";
 
     for (int seed = 1; seed <= 40; ++seed) {
-        HeadlessResult r = RunHeadless("seed " + std::to_string(seed) + "\n" + script);
+        ChildResult r = RunHeadless("seed " + std::to_string(seed) + "\n" + script);
         ASSERT_EQ(r.exitCode, 0) << r.output;
         int landing = 0;
         for (int f = firstDump; f <= lastDump && !landing; ++f)

@@ -64,7 +64,7 @@ TEST_F(Crate, WithoutItsParachuteTheCrateOnlyBursts) {
     CrateFrame();
     EXPECT_EQ(crate.active, 0);
     EXPECT_EQ(ActiveAt(CrateBurstEffect), (Spots{{200, 442}}));
-    EXPECT_EQ(ActiveCount(FallingChuteEffect), 0);
+    EXPECT_EQ(CountActive(FallingChuteEffect), 0);
 }
 
 TEST_F(Crate, SpawnPickupDrawsItsKind) {

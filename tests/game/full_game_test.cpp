@@ -40,11 +40,11 @@ int State(const nlohmann::json& dump) { return dump["progress"]["state"].get<int
 
 TEST(FullGame, SweepPlaysAGameThroughTheStatisticsIntoTheNextOne) {
     std::filesystem::path data = CopyOfGameData("fullgame");
-    HeadlessOptions options;
-    options.dataDir = data;
+    ChildSpec options;
+    options.dir = data;
 
     // A first pass, sampled every 4 frames, to see the game and find its landing.
-    HeadlessResult sampled = RunHeadless(SweepScript(DumpsAt(4, kFrames, 4)), options);
+    ChildResult sampled = RunHeadless(SweepScript(DumpsAt(4, kFrames, 4)), options);
     ASSERT_EQ(sampled.exitCode, 0) << sampled.output;
     int kills = 0, splats = 0, crates = 0, landedBefore = 0;
     for (const auto& d : sampled.dumps) {
@@ -66,7 +66,7 @@ TEST(FullGame, SweepPlaysAGameThroughTheStatisticsIntoTheNextOne) {
     // around the end of the statistics.
     std::filesystem::remove(data / "hiscore.dat");
     const int returnFrom = landedBefore - 4 + 16500 / kStep - 2;
-    HeadlessResult r = RunHeadless(
+    ChildResult r = RunHeadless(
         SweepScript(DumpsAt(landedBefore - 4, landedBefore, 1) + DumpsAt(returnFrom, returnFrom + 20, 1)),
         options);
     ASSERT_EQ(r.exitCode, 0) << r.output;

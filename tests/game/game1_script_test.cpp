@@ -22,7 +22,7 @@ std::string DumpEvery(int from, int to, int every = 1) {
 
 TEST(GameStatesScript, EitherMainButtonStartsAGameAndTheMiddleOneDoesNot) {
     for (const char* button : {"L", "R", "LR"}) {
-        HeadlessResult r = RunHeadless(std::string("at 3 move 100 50\nat 3 dump\nat 5 buttons ") +
+        ChildResult r = RunHeadless(std::string("at 3 move 100 50\nat 3 dump\nat 5 buttons ") +
                                        button + "\nat 4 dump\nat 5 dump\nat 6 dump\nframes 6\n");
         ASSERT_EQ(r.exitCode, 0) << r.output;
         EXPECT_EQ(r.at(3)["crosshairX"], 420);
@@ -35,14 +35,14 @@ TEST(GameStatesScript, EitherMainButtonStartsAGameAndTheMiddleOneDoesNot) {
         EXPECT_EQ(r.at(4)["currentSong"], 1) << button;  // the title song
         EXPECT_EQ(r.at(5)["currentSong"], 0) << button;  // the game song
     }
-    HeadlessResult middle = RunHeadless("at 2 buttons M\nat 40 dump\nframes 40\n");
+    ChildResult middle = RunHeadless("at 2 buttons M\nat 40 dump\nframes 40\n");
     ASSERT_EQ(middle.exitCode, 0) << middle.output;
     EXPECT_EQ(middle.at(40)["progress"]["state"], 0);
 }
 
 TEST(GameStatesScript, BannerAndSurvivalClockAfterAClick) {
     // The click in frame 2 starts the game at tick 1016.
-    HeadlessResult r = RunHeadlessKeeping("at 2 buttons L\nat 3 buttons -\n" + DumpEvery(2, 300), {"progress"});
+    ChildResult r = RunHeadlessKeeping("at 2 buttons L\nat 3 buttons -\n" + DumpEvery(2, 300), {"progress"});
     ASSERT_EQ(r.exitCode, 0) << r.output;
     uint32_t stamp = TickOfFrame(2);
     int32_t seconds = 0;
@@ -64,7 +64,7 @@ TEST(GameStatesScript, BannerAndSurvivalClockAfterAClick) {
 }
 
 TEST(GameStatesScript, TheStartingClickFiresNothingForHalfASecond) {
-    HeadlessResult r = RunHeadless("at 2 buttons L\n" + DumpEvery(2, 60));
+    ChildResult r = RunHeadless("at 2 buttons L\n" + DumpEvery(2, 60));
     ASSERT_EQ(r.exitCode, 0) << r.output;
     // Frame 33 is 496 ms after the start, frame 34 512 ms.
     for (int f = 2; f <= 33; ++f) EXPECT_EQ(r.at(f)["progress"]["shotsFired"], 0) << f;
@@ -74,8 +74,8 @@ TEST(GameStatesScript, TheStartingClickFiresNothingForHalfASecond) {
 TEST(GameStatesScript, EscDuringAGameSavesNothing) {
     fs::path data = CopyOfGameData("esc-playing");
     WriteFile(data / "hiscore.dat", std::string("\x07\x00\x00\x00", 4));
-    HeadlessResult r = RunHeadless("at 2 buttons L\nat 100 esc\nat 100 dump\nframes 110\n",
-                                   HeadlessOptions{data, {}});
+    ChildResult r = RunHeadless("at 2 buttons L\nat 100 esc\nat 100 dump\nframes 110\n",
+                                   InFolder(data));
     ASSERT_EQ(r.exitCode, 0) << r.output;
     EXPECT_EQ(r.at(100)["progress"]["state"], 1);
     EXPECT_EQ(r.at(100)["progress"]["topBodyCount"], 7);
@@ -90,7 +90,7 @@ TEST(GameStatesScript, EscDuringAGameSavesNothing) {
 TEST(GameStatesScript, AWholeGameEndsInTheTitleWithTheTopScoreSaved) {
     const int kFrames = 2600, kEvery = 20;
     const std::string game = "at 2 buttons R\nat 3 buttons -\nframes " + std::to_string(kFrames) + "\n";
-    HeadlessResult sampled = RunHeadlessKeeping(game + DumpEvery(2, kFrames, kEvery), {"progress"});
+    ChildResult sampled = RunHeadlessKeeping(game + DumpEvery(2, kFrames, kEvery), {"progress"});
     ASSERT_EQ(sampled.exitCode, 0) << sampled.output;
     int landedBy = 0, backBy = 0;
     for (const auto& d : sampled.dumps) {
@@ -102,9 +102,9 @@ TEST(GameStatesScript, AWholeGameEndsInTheTitleWithTheTopScoreSaved) {
     ASSERT_GT(backBy, 0) << "never returned to the title";
 
     fs::path data = CopyOfGameData("whole-game");
-    HeadlessResult r = RunHeadlessKeeping(game + DumpEvery(landedBy - kEvery, landedBy) +
+    ChildResult r = RunHeadlessKeeping(game + DumpEvery(landedBy - kEvery, landedBy) +
                                               DumpEvery(backBy - kEvery, backBy),
-                                          {"progress"}, HeadlessOptions{data, {}});
+                                          {"progress"}, InFolder(data));
     ASSERT_EQ(r.exitCode, 0) << r.output;
     int landed = 0;
     for (int f = landedBy - kEvery + 1; f <= landedBy && !landed; ++f)
@@ -139,21 +139,21 @@ TEST(GameStatesScript, AWholeGameEndsInTheTitleWithTheTopScoreSaved) {
     // the one on file (there is none), so nothing is written.
     fs::path data2 = CopyOfGameData("esc-gameover");
     int escAt = landed + 300;
-    HeadlessResult e = RunHeadless("at 2 buttons R\nat 3 buttons -\nat " + std::to_string(escAt) +
+    ChildResult e = RunHeadless("at 2 buttons R\nat 3 buttons -\nat " + std::to_string(escAt) +
                                        " esc\nat " + std::to_string(escAt) + " dump\nframes " +
                                        std::to_string(escAt + 5) + "\n",
-                                   HeadlessOptions{data2, {}});
+                                   InFolder(data2));
     ASSERT_EQ(e.exitCode, 0) << e.output;
     EXPECT_EQ(e.at(escAt)["progress"]["state"], 2);
     EXPECT_FALSE(fs::exists(data2 / "hiscore.dat"));
 
     // A button held as the screen returns to the title starts the next game at once.
-    HeadlessResult h = RunHeadless("at 2 buttons R\nat 3 buttons -\nat " +
+    ChildResult h = RunHeadless("at 2 buttons R\nat 3 buttons -\nat " +
                                        std::to_string(back - 10) + " buttons L\nat " +
                                        std::to_string(back) + " dump\nat " +
                                        std::to_string(back + 1) + " dump\nframes " +
                                        std::to_string(back + 1) + "\n",
-                                   HeadlessOptions{CopyOfGameData("held"), {}});
+                                   InFolder(CopyOfGameData("held")));
     ASSERT_EQ(h.exitCode, 0) << h.output;
     EXPECT_EQ(h.at(back)["progress"]["state"], 0);
     EXPECT_EQ(h.at(back + 1)["progress"]["state"], 1);

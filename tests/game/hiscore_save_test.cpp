@@ -134,7 +134,7 @@ TEST_F(HighScoreSave, APipeInTheFilesPlaceIsNoScoreAndIsNotReplaced) {
             return fatalMessageCount == 1 && std::string(fatalMessages[0]) == "FOPEN FAILED!";
         },
         20);
-    EXPECT_TRUE(r.ok()) << r.report;
+    EXPECT_TRUE(r.ok()) << r.output;
     struct stat info;
     ASSERT_EQ(lstat("hiscore.dat", &info), 0);
     EXPECT_TRUE(S_ISFIFO(info.st_mode));
@@ -162,7 +162,7 @@ TEST_F(HighScoreSave, AFolderWithNoInodeLeftIsSavedInPlace) {
             if (!hasFile) return fatalMessageCount == 1 && std::string(fatalMessages[0]) == "FOPEN FAILED!";
             return fatalMessageCount == 0 && now == kFifty;
         });
-        EXPECT_TRUE(r.ok()) << (hasFile ? "with" : "without") << " hiscore.dat: " << r.report;
+        EXPECT_TRUE(r.ok()) << (hasFile ? "with" : "without") << " hiscore.dat: " << r.output;
         EXPECT_TRUE(fs::is_empty(dir)) << "the tmpfs outlived its test";
     }
 }

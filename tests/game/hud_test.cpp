@@ -177,7 +177,7 @@ TEST_F(HudTest, SaveIntoAnUnwritableFolderWritesInPlaceOrReports) {
                    (c.saved || std::string(fatalMessages[0]) == "FOPEN FAILED!");
         });
         chmod(dir.c_str(), 0755);
-        EXPECT_TRUE(r.ok()) << c.name << ": " << r.report;
+        EXPECT_TRUE(r.ok()) << c.name << ": " << r.output;
         const std::set<std::string> expected = c.hasFile ? std::set<std::string>{"hiscore.dat"} : std::set<std::string>{};
         EXPECT_EQ(NamesIn(dir), expected) << c.name;
         if (c.hasFile) {
@@ -199,7 +199,7 @@ TEST_F(HudTest, SaveCutShortByAFullDiskKeepsTheOldBest) {
         *why = std::to_string(fatalMessageCount) + " messages";
         return fatalMessageCount == 1 && std::string(fatalMessages[0]) == "FOPEN FAILED!";
     });
-    EXPECT_TRUE(r.ok()) << r.report;
+    EXPECT_TRUE(r.ok()) << r.output;
     EXPECT_EQ(ReadFile("hiscore.dat"), std::string("\x07\x00\x00\x00", 4));
     EXPECT_EQ(NamesIn("."), before) << "the cut-short file must be removed";
 }

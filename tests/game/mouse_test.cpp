@@ -25,7 +25,7 @@ TEST(Crosshair, MovesOneCountPerPixelAndClampsAtItsLimits) {
         script += "at " + std::to_string(frame + 2) + " move 304 240\n";
         frame += 3;
     }
-    HeadlessResult r = RunHeadless(script);
+    ChildResult r = RunHeadless(script);
     ASSERT_EQ(r.exitCode, 0) << r.output;
     frame = 2;
     for (const MoveCase& c : cases) {
@@ -39,7 +39,7 @@ TEST(Crosshair, MovesOneCountPerPixelAndClampsAtItsLimits) {
 }
 
 TEST(Crosshair, StartsAtTheCentreAndLosesMovementBeyondAClamp) {
-    HeadlessResult r = RunHeadless("at 1 dump\nat 2 move 5000 0\nat 3 move -10 0\nat 3 dump\n"
+    ChildResult r = RunHeadless("at 1 dump\nat 2 move 5000 0\nat 3 move -10 0\nat 3 dump\n"
                                    "at 4 move 7 0\nat 4 move 3 1\nat 4 dump\n");
     ASSERT_EQ(r.exitCode, 0) << r.output;
     EXPECT_EQ(r.at(1)["crosshairX"], 320);
@@ -51,7 +51,7 @@ TEST(Crosshair, StartsAtTheCentreAndLosesMovementBeyondAClamp) {
 }
 
 TEST(HeadlessRun, TheIssueExampleMovesTheCrosshairToTheRightEdge) {
-    HeadlessResult r = RunHeadless("at 3 move 700 0\nat 5 dump\n");
+    ChildResult r = RunHeadless("at 3 move 700 0\nat 5 dump\n");
     ASSERT_EQ(r.exitCode, 0) << r.output;
     EXPECT_EQ(r.at(5)["crosshairX"], 624);
     EXPECT_EQ(r.at(5)["aimX"], 608);

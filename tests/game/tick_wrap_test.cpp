@@ -45,7 +45,7 @@ const Landmarks& FindLandmarks() {
     static const Landmarks found = [] {
         std::string dumps;
         for (int f = 4; f <= kFrames; f += 4) dumps += "at " + std::to_string(f) + " dump\n";
-        HeadlessResult r = RunHeadlessKeeping(GameScript(kSmallClock, dumps), {"progress"});
+        ChildResult r = RunHeadlessKeeping(GameScript(kSmallClock, dumps), {"progress"});
         Landmarks m;
         for (const json& d : r.dumps) {
             const int f = d["frame"].get<int>();
@@ -104,8 +104,8 @@ TEST_P(TickWrap, PlaysTheSameAsOnASmallClock) {
             dumps += "at " + std::to_string(f) + " dump\n";
     const uint32_t wrapClock = ClockWrappingAt(wrap);
     // Only the ticks are kept; the runs are compared from their dump files.
-    HeadlessResult small = RunHeadlessKeeping(GameScript(kSmallClock, dumps), {"tick"});
-    HeadlessResult wrapped = RunHeadlessKeeping(GameScript(wrapClock, dumps), {"tick"});
+    ChildResult small = RunHeadlessKeeping(GameScript(kSmallClock, dumps), {"tick"});
+    ChildResult wrapped = RunHeadlessKeeping(GameScript(wrapClock, dumps), {"tick"});
     ASSERT_EQ(small.exitCode, 0) << small.output;
     ASSERT_EQ(wrapped.exitCode, 0) << wrapped.output;
     ASSERT_EQ(small.dumps.size(), wrapped.dumps.size());

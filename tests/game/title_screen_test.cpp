@@ -30,10 +30,10 @@ std::filesystem::path TitleFixture() {
 }
 
 TEST(TitleScreen, TitlePictureAndTextOverTheSheetsKeyColour) {
-    HeadlessOptions o;
-    o.dataDir = TitleFixture();
-    const auto shot = (o.dataDir / "title.bmp").string();
-    HeadlessResult r = RunHeadless("at 1 shot " + shot + "\n", o);
+    ChildSpec o;
+    o.dir = TitleFixture();
+    const auto shot = (o.dir / "title.bmp").string();
+    ChildResult r = RunHeadless("at 1 shot " + shot + "\n", o);
     ASSERT_EQ(r.exitCode, 0) << r.output;
     Picture p = ReadBmp(shot);
     for (int y = 0; y < 480; ++y)
@@ -54,9 +54,9 @@ TEST(TitleScreen, TitlePictureAndTextOverTheSheetsKeyColour) {
 }
 
 TEST(TitleScreen, MissingPicturesLeaveTheScreenEmptyButTheGameRuns) {
-    HeadlessOptions o;
-    o.dataDir = MakeTempDir("nopictures");
-    HeadlessResult r = RunHeadless("at 2 dump\nat 3 buttons L\nat 5 dump\n", o);
+    ChildSpec o;
+    o.dir = MakeTempDir("nopictures");
+    ChildResult r = RunHeadless("at 2 dump\nat 3 buttons L\nat 5 dump\n", o);
     ASSERT_EQ(r.exitCode, 0) << r.output;
     EXPECT_TRUE(r.at(2)["fatalMessages"].empty());
     EXPECT_EQ(r.at(2)["progress"]["state"], 0);

@@ -204,8 +204,8 @@ TEST_F(Weapons, ParachuteShotAwayThenASecondShotFindsNone) {
     ShootAt(290, 260);
     EXPECT_EQ(progress.shotsFired, 2);
     EXPECT_EQ(progress.hits, 1);
-    EXPECT_EQ(ActiveCount(HitMarkerEffect), 1);
-    EXPECT_EQ(ActiveCount(FallingChuteEffect), 1);
+    EXPECT_EQ(CountActive(HitMarkerEffect), 1);
+    EXPECT_EQ(CountActive(FallingChuteEffect), 1);
     EXPECT_EQ(DrawsSince(before), 1);
 
     // Its next update shows the first free-fall picture for no time at all.
@@ -228,7 +228,7 @@ TEST_F(Weapons, MachineGunOnTheCrateReleasesAPickupItCannotHitYet) {
     EXPECT_EQ(ActiveAt(CrateBurstEffect), (Spots{{300, 200}}));
     EXPECT_EQ(CrateBurstEffect.records[0].fallSpeed, 2);
     EXPECT_EQ(ActiveAt(FallingChuteEffect), (Spots{{300, 168}}));
-    EXPECT_EQ(ActiveCount(HitMarkerEffect), 1);
+    EXPECT_EQ(CountActive(HitMarkerEffect), 1);
     EXPECT_EQ(DrawsSince(before), 1);  // the pickup's kind
 }
 
@@ -243,7 +243,7 @@ TEST_F(Weapons, MachineGunOnTheCrateParachuteDropsTheCrate) {
     // A crate without its parachute breaks with no falling parachute.
     ShootAt(290, 295);
     EXPECT_EQ(crate.active, 0);
-    EXPECT_EQ(ActiveCount(FallingChuteEffect), 1);
+    EXPECT_EQ(CountActive(FallingChuteEffect), 1);
     EXPECT_EQ(progress.hits, 2);
 }
 
@@ -371,7 +371,7 @@ TEST_F(Weapons, ShotgunTimeline) {
         EXPECT_EQ(Starts(shotgunPumpSound2) > 0, s.secondPump);
         EXPECT_EQ(progress.shotgunPumping, s.blast ? 0 : 1);
         EXPECT_EQ(progress.shells, s.blast ? 4 : 5);
-        EXPECT_EQ(ActiveCount(ShotgunBlastEffect), s.blast ? 1 : 0);
+        EXPECT_EQ(CountActive(ShotgunBlastEffect), s.blast ? 1 : 0);
     }
     EXPECT_EQ(progress.shotgunPressTime, 0u);
     // The blast went to the recorded point.
@@ -393,7 +393,7 @@ TEST_F(Weapons, BlastLostWhenTheShotgunIsNotArmed) {
     UpdateWeapons();
     EXPECT_EQ(progress.shotgunPumping, 0);
     EXPECT_EQ(progress.shells, 5);
-    EXPECT_EQ(ActiveCount(ShotgunBlastEffect), 0);
+    EXPECT_EQ(CountActive(ShotgunBlastEffect), 0);
     EXPECT_EQ(bunnies[0].active, 1);
     EXPECT_EQ(DrawsSince(before), 0);
     // The next press starts a new sequence.
@@ -435,9 +435,9 @@ TEST_F(Weapons, ShotgunBlastTargetsAndDraws) {
     EXPECT_EQ(ActiveAt(ShreddedChuteEffect), (Spots{{200, 169}, {200, 299}, {150, 118}}));
     EXPECT_EQ(ActiveAt(CrateBurstEffect), (Spots{{150, 150}}));
     EXPECT_EQ(CrateBurstEffect.records[0].fallSpeed, 2);
-    EXPECT_EQ(ActiveCount(HitMarkerEffect), 0);
-    EXPECT_EQ(ActiveCount(FallingChuteEffect), 0);
-    EXPECT_EQ(ActiveCount(BunnyDeathEffect), 0);
+    EXPECT_EQ(CountActive(HitMarkerEffect), 0);
+    EXPECT_EQ(CountActive(FallingChuteEffect), 0);
+    EXPECT_EQ(CountActive(BunnyDeathEffect), 0);
     // Two kill extras, one parachute sound, then the pickup's kind.
     replay.Next();
     replay.Next();
@@ -472,7 +472,7 @@ TEST_F(Weapons, BlastDestroysAnOldPickupAndTheCrateParachute) {
 TEST(WeaponScripts, MachineGunCadenceReloadPauseAndTheStartGuard) {
     std::string script = "at 2 buttons L\nat 3 move 1000 1000\n";
     for (int f = 20; f <= 240; ++f) script += "at " + std::to_string(f) + " dump\n";
-    HeadlessResult r = RunHeadlessKeeping(script, {"progress", "soundStarts"});
+    ChildResult r = RunHeadlessKeeping(script, {"progress", "soundStarts"});
     ASSERT_EQ(r.exitCode, 0) << r.output;
     // 500 ms after the start (tick of frame 2) is frame 34; the gun was armed
     // at frame 32, then every 6 frames from 38; 21 frames after the reload.
@@ -500,7 +500,7 @@ TEST(WeaponScripts, ShotgunTimelineAndALostBlast) {
     std::string script = "step 25\nat 2 buttons L\nat 3 buttons -\nat 3 move -20 10\n"
                          "at 25 buttons R\nat 26 move 200 200\nat 60 buttons -\n";
     for (int f = 24; f <= 110; ++f) script += "at " + std::to_string(f) + " dump\n";
-    HeadlessResult r = RunHeadless(script);
+    ChildResult r = RunHeadless(script);
     ASSERT_EQ(r.exitCode, 0) << r.output;
     const int pump1 = 26, pump2 = 27;  // sfx026 and sfx027 in load order
     EXPECT_EQ(r.at(24)["progress"]["shotgunPumping"], 0);

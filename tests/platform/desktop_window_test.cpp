@@ -90,11 +90,13 @@ TEST(DesktopWindow, WithoutItsDataTheGameSaysSoInABoxAndEndsWithOne) {
     XServer x(1024, 768, false);
     ASSERT_TRUE(x.ok);
     const fs::path dir = MakeTempDir("no-data-box");
-    EnvChanges env = x.Env();
-    for (const auto& [name, value] : GameEnv()) env[name] = value;
-    env["SDL_RENDER_DRIVER"] = "software";
-    Child game;
-    Spawn(game, {GameBinary()}, dir, env, dir / "output.txt");
+    ChildSpec spec;
+    spec.dir = spec.workDir = dir;
+    spec.env = x.Env();
+    for (const auto& [name, value] : GameEnv()) spec.env[name] = value;
+    spec.env["SDL_RENDER_DRIVER"] = "software";
+    GameChild game;
+    game.Start(spec);
     // SDL names the box in a way xdotool cannot read; xwininfo can.
     std::string box;
     WaitUntil([&] {

@@ -99,7 +99,7 @@ TEST(ReplaceFileContents, LeavesAnythingButARegularFileAlone) {
             return true;
         },
         20);
-    EXPECT_TRUE(r.ok()) << r.report;
+    EXPECT_TRUE(r.ok()) << r.output;
     EXPECT_EQ(NamesIn(dir), before);
     EXPECT_TRUE(fs::is_fifo(fs::symlink_status(dir / "pipe")));
     EXPECT_TRUE(fs::is_empty(dir / "folder"));

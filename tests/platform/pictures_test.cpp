@@ -143,17 +143,17 @@ TEST(Pictures, OnlyRegularFilesAreRead) {
             return s != nullptr;
         },
         20);
-    EXPECT_TRUE(r.ok()) << r.report;
+    EXPECT_TRUE(r.ok()) << r.output;
 }
 
 // Started outside its data folder the game shows one colour and nothing else;
 // one line on standard error says where it looked and how to run it.
 TEST(Pictures, AGameWithoutAnyPictureSaysWhereItLooked) {
-    HeadlessOptions o;
-    o.dataDir = MakeTempDir("no-pictures");
-    HeadlessResult r = RunHeadless("at 2 dump\nat 3 buttons L\nat 5 dump\n", o);
+    ChildSpec o;
+    o.dir = MakeTempDir("no-pictures");
+    ChildResult r = RunHeadless("at 2 dump\nat 3 buttons L\nat 5 dump\n", o);
     ASSERT_EQ(r.exitCode, 0) << r.output;
-    const std::string folder = fs::canonical(o.dataDir / ".").string() + "/gfx";
+    const std::string folder = fs::canonical(o.dir / ".").string() + "/gfx";
     const size_t line = r.output.find("lopstrike: no picture could be read in " + folder + ";");
     ASSERT_NE(line, std::string::npos) << r.output;
     EXPECT_NE(r.output.find("make play", line), std::string::npos) << r.output;
@@ -163,9 +163,9 @@ TEST(Pictures, AGameWithoutAnyPictureSaysWhereItLooked) {
     EXPECT_EQ(r.at(5)["progress"]["state"], 1);
 
     // One picture is enough to keep quiet: the folder is the right one.
-    o.dataDir = CopyOfGameData("one-picture");
-    fs::remove(o.dataDir / "gfx" / "gfx001.dat");
-    fs::remove(o.dataDir / "gfx" / "gfx002.dat");
+    o.dir = CopyOfGameData("one-picture");
+    fs::remove(o.dir / "gfx" / "gfx001.dat");
+    fs::remove(o.dir / "gfx" / "gfx002.dat");
     r = RunHeadless("frames 3\n", o);
     ASSERT_EQ(r.exitCode, 0) << r.output;
     EXPECT_EQ(r.output.find("no picture"), std::string::npos) << r.output;

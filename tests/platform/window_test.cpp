@@ -91,7 +91,7 @@ Shot ShootWindow(const XServer& x, const std::string& window, const std::filesys
 // The game's title screen, as the headless runner draws it.
 Picture TitleScreen() {
     const auto path = MakeTempDir("title") / "title.bmp";
-    HeadlessResult r = RunHeadless("at 5 shot " + path.string() + "\n");
+    ChildResult r = RunHeadless("at 5 shot " + path.string() + "\n");
     EXPECT_EQ(r.exitCode, 0) << r.output;
     return ReadBmp(path);
 }
@@ -226,16 +226,16 @@ TEST(Window, AResizedWindowKeepsTheFourThreePictureWithBlackBars) {
 
 std::string AutoplayRecording(int frames) {
     const auto path = MakeTempDir("rec") / "session.txt";
-    HeadlessOptions options;
-    options.extraArgs = {"--record", path.string(), "--fail-step", "sound"};
-    HeadlessResult r = RunHeadless("seed 11\nautoplay\nframes " + std::to_string(frames) + "\n", options);
+    ChildSpec options;
+    options.args = {"--record", path.string(), "--fail-step", "sound"};
+    ChildResult r = RunHeadless("seed 11\nautoplay\nframes " + std::to_string(frames) + "\n", options);
     EXPECT_EQ(r.exitCode, 0) << r.output;
     return path.string();
 }
 
 TEST(Window, AltEnterSwitchesFullScreenBothWaysAndTheGameGoesOnUnchanged) {
     const std::string recording = AutoplayRecording(500);
-    HeadlessResult replay = RunHeadless(ReadFile(recording), HeadlessOptions{{}, {"--fail-step", "sound"}});
+    ChildResult replay = RunHeadless(ReadFile(recording), InFolder({}, {"--fail-step", "sound"}));
     ASSERT_EQ(replay.exitCode, 0) << replay.output;
     for (bool windowManager : {true, false}) {
         const std::string name = windowManager ? "with openbox" : "bare";
@@ -274,8 +274,8 @@ TEST(Window, AltEnterSwitchesFullScreenBothWaysAndTheGameGoesOnUnchanged) {
 TEST(Window, InAWindowThePointerIsHeldOnlyDuringAGameAndLetGoWithTheFocus) {
     XServer x(1280, 1024, true);
     ASSERT_TRUE(x.ok);
-    Child other;
-    Spawn(other, {ProbeBinary(), "window", "other"}, {}, x.Env(), "/dev/null");
+    GameChild other;
+    x.StartClient(other, ProbeBinary(), {"window", "other"});
     std::string otherWindow;
     ASSERT_TRUE(WaitUntil([&] {
         std::istringstream(x.Run("xdotool search --onlyvisible --name '^other$'")) >> otherWindow;
@@ -325,8 +325,8 @@ TEST(Window, InAWindowThePointerIsHeldOnlyDuringAGameAndLetGoWithTheFocus) {
 TEST(Window, FullScreenHoldsThePointerAndLetsItGoWithTheFocusToo) {
     XServer x(1280, 1024, true);
     ASSERT_TRUE(x.ok);
-    Child other;
-    Spawn(other, {ProbeBinary(), "window", "other"}, {}, x.Env(), "/dev/null");
+    GameChild other;
+    x.StartClient(other, ProbeBinary(), {"window", "other"});
     std::string otherWindow;
     ASSERT_TRUE(WaitUntil([&] {
         std::istringstream(x.Run("xdotool search --onlyvisible --name '^other$'")) >> otherWindow;

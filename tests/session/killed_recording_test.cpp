@@ -10,7 +10,7 @@
 #include <thread>
 
 #include "headless_run.h"
-#include "program_run.h"
+#include "game_child.h"
 
 namespace fs = std::filesystem;
 
@@ -19,7 +19,7 @@ namespace {
 const char kMarker[] = "# Lopstrike recording: replay with lopstrike --headless --script FILE\n";
 
 // The frame count a replay ran to: its closing dump's frame.
-int FramesRun(const HeadlessResult& r) { return r.dumps.empty() ? 0 : r.last()["frame"].get<int>(); }
+int FramesRun(const ChildResult& r) { return r.dumps.empty() ? 0 : r.last()["frame"].get<int>(); }
 
 int LastAtFrame(const std::string& text) {
     int last = 0;
@@ -54,22 +54,25 @@ TEST(KilledRecording, EveryRunKilledAtRandomReplaysTheFramesItPlayed) {
         for (int round = 0; round < 4; ++round) {
             const fs::path dir = MakeTempDir("killed");
             WriteFile(dir / "script.txt", script);
-            ProgramRun run;
+            ChildSpec run;
             run.args = {"--headless", "--script", (dir / "script.txt").string(), "--record",
                         (dir / "rec.txt").string(), "--dump", (dir / "dump.jsonl").string()};
-            const pid_t pid = StartProgram(run, dir / "output.txt");
+            run.workDir = dir;
+            run.timeoutSeconds = 60;
+            GameChild game;
+            game.Start(run);
             // Once it plays (frame 1 wrote the seed), it is killed at any moment.
             for (int wait = 0; wait < 3000 && ReadFile(dir / "rec.txt").find("\nseed ") == std::string::npos; ++wait)
                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
             const int delay = std::uniform_int_distribution<int>(0, 400)(random);
             std::this_thread::sleep_for(std::chrono::milliseconds(delay));
-            kill(pid, SIGKILL);
-            ProgramResult killed = WaitProgram(pid, dir / "output.txt", 60);
+            game.Signal(SIGKILL);
+            ChildResult killed = game.Finish();
             const std::string where = std::string(session.name) + ", killed " + std::to_string(delay) + " ms in";
             ASSERT_EQ(killed.exitCode, 128 + SIGKILL) << where << ": it ended by itself\n" << killed.output;
 
             const std::string recording = ReadFile(dir / "rec.txt");
-            HeadlessResult replay = RunHeadless(recording);
+            ChildResult replay = RunHeadless(recording);
             ASSERT_EQ(replay.exitCode, 0) << where << "\n" << replay.output;
             const int frames = FramesRun(replay);
             EXPECT_GE(frames, LastAtFrame(recording) - 1) << where;
@@ -83,7 +86,7 @@ TEST(KilledRecording, EveryRunKilledAtRandomReplaysTheFramesItPlayed) {
             if (count != std::string::npos && recording.back() == '\n') {
                 EXPECT_EQ(frames, std::atoi(recording.c_str() + count + 8)) << where;
             }
-            HeadlessResult played = RunHeadless(session.script(frames));
+            ChildResult played = RunHeadless(session.script(frames));
             ASSERT_EQ(played.exitCode, 0) << played.output;
             EXPECT_EQ(replay.dumps, played.dumps) << where << ", " << frames << " frames";
         }
@@ -125,8 +128,8 @@ int LastWholeFrameBefore(const std::string& recording, size_t cut) {
 TEST(CutRecording, EveryCutPlaysTheWholeFramesBeforeItAndSaysSo) {
     const std::string script = LiveLike(240);
     const fs::path path = MakeTempDir("cut") / "rec.txt";
-    HeadlessOptions options;
-    options.extraArgs = {"--record", path.string()};
+    ChildSpec options;
+    options.args = {"--record", path.string()};
     ASSERT_EQ(RunHeadless(script, options).exitCode, 0);
     const std::string recording = ReadFile(path);
     ASSERT_EQ(recording.substr(recording.size() - 11), "frames 240\n");
@@ -139,10 +142,10 @@ TEST(CutRecording, EveryCutPlaysTheWholeFramesBeforeItAndSaysSo) {
         cuts.push_back(std::uniform_int_distribution<size_t>(400, recording.size() - 80)(random));
     for (size_t at = recording.find("\nat 120 "); cuts.size() < 110; ++at) cuts.push_back(at);
 
-    std::map<int, HeadlessResult> played;
+    std::map<int, ChildResult> played;
     for (size_t cut : cuts) {
         const std::string text = recording.substr(0, cut);
-        HeadlessResult replay = RunHeadless(text);
+        ChildResult replay = RunHeadless(text);
         const std::string where = "cut at " + std::to_string(cut) + " of " + std::to_string(recording.size()) +
                                   ", after \"" + text.substr(text.size() > 30 ? text.size() - 30 : 0) + "\"";
         ASSERT_EQ(replay.exitCode, 0) << where << "\n" << replay.output;
@@ -158,17 +161,17 @@ TEST(CutRecording, EveryCutPlaysTheWholeFramesBeforeItAndSaysSo) {
 
 TEST(CutRecording, AReplayInTheWindowOfACutRecordingPlaysItsWholeFrames) {
     const fs::path dir = MakeTempDir("cut-window");
-    HeadlessOptions options;
-    options.extraArgs = {"--record", (dir / "full.txt").string()};
+    ChildSpec options;
+    options.args = {"--record", (dir / "full.txt").string()};
     ASSERT_EQ(RunHeadless(LiveLike(40), options).exitCode, 0);
     const std::string recording = ReadFile(dir / "full.txt");
     const size_t line = recording.find("\nat 29 move");
     ASSERT_NE(line, std::string::npos) << recording;
     WriteFile(dir / "cut.txt", recording.substr(0, line + 7));  // "...\nat 29 "
-    ProgramRun run;
+    ChildSpec run;
     run.args = {"--replay", (dir / "cut.txt").string(), "--dump", (dir / "dump.jsonl").string()};
     run.env = {{"SDL_VIDEODRIVER", "dummy"}, {"SDL_AUDIODRIVER", "dummy"}};
-    ProgramResult r = RunProgram(run);
+    ChildResult r = RunGameChild(run);
     EXPECT_EQ(r.exitCode, 0) << r.output;
     EXPECT_NE(r.output.find("the recording ends early: line "), std::string::npos) << r.output;
     EXPECT_NE(r.output.find("it plays frames 1 to 28"), std::string::npos) << r.output;
@@ -200,7 +203,7 @@ TEST(CutRecording, OnlyARecordingMayEndEarly) {
          "it has no frames line; it plays frames 1 to 4"},
     };
     for (const Case& c : cases) {
-        HeadlessResult r = RunHeadless(c.text);
+        ChildResult r = RunHeadless(c.text);
         EXPECT_EQ(r.exitCode, c.exitCode) << c.name << ": " << r.output;
         if (c.says) {
             EXPECT_NE(r.output.find(c.says), std::string::npos) << c.name << ": " << r.output;

@@ -14,7 +14,7 @@ TEST(LongScript, TwoHundredThousandFramesInReverseOrderAreReadInFull) {
     script.reserve(200000 * 20);
     for (int f = 200000; f >= 1; --f) script += "at " + std::to_string(f) + " move 1 0\n";
     script += "at 2 move 0 5\n";
-    HeadlessResult r = RunHeadless(script);
+    ChildResult r = RunHeadless(script);
     ASSERT_EQ(r.exitCode, 0) << r.output;
     // The title frames read the mouse too: frames 1 and 2 moved it.
     EXPECT_EQ(r.at(2)["crosshairX"], 322);

@@ -9,17 +9,17 @@
 namespace {
 
 struct RecordedRun {
-    HeadlessResult original, replay;
+    ChildResult original, replay;
     std::string recording;
 };
 
 RecordedRun RecordAndReplay(const std::string& script, const std::vector<std::string>& args = {}) {
     RecordedRun run;
     const auto path = MakeTempDir("recording") / "session.txt";
-    HeadlessOptions options;
-    options.extraArgs = args;
-    options.extraArgs.push_back("--record");
-    options.extraArgs.push_back(path.string());
+    ChildSpec options;
+    options.args = args;
+    options.args.push_back("--record");
+    options.args.push_back(path.string());
     // Only what the tests read is kept; the runs are compared from their dump files.
     run.original = RunHeadlessKeeping(script, {"progress", "currentSong"}, options);
     run.recording = ReadFile(path);
@@ -94,19 +94,19 @@ TEST(RecordReplay, ARecordingOfAReplayIsTheSameSession) {
     RecordedRun first = RecordAndReplay(PlayedGame());
     ASSERT_EQ(first.replay.exitCode, 0);
     const auto path = MakeTempDir("again") / "again.txt";
-    HeadlessOptions options;
-    options.extraArgs = {"--record", path.string()};
-    HeadlessResult again = RunHeadlessKeeping(first.recording, {}, options);
+    ChildSpec options;
+    options.args = {"--record", path.string()};
+    ChildResult again = RunHeadlessKeeping(first.recording, {}, options);
     ASSERT_EQ(again.exitCode, 0) << again.output;
-    HeadlessResult replayOfReplay = RunHeadlessKeeping(ReadFile(path), {});
+    ChildResult replayOfReplay = RunHeadlessKeeping(ReadFile(path), {});
     ASSERT_EQ(replayOfReplay.exitCode, 0) << replayOfReplay.output;
     EXPECT_EQ(FirstDumpDifference(replayOfReplay.dumpFile, first.original.dumpFile), "");
 }
 
 TEST(RecordReplay, AnUnwritableRecordingStopsBeforeStartUp) {
-    HeadlessOptions options;
-    options.extraArgs = {"--record", "/nonexistent-folder/rec.txt"};
-    HeadlessResult r = RunHeadless("frames 3\n", options);
+    ChildSpec options;
+    options.args = {"--record", "/nonexistent-folder/rec.txt"};
+    ChildResult r = RunHeadless("frames 3\n", options);
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_NE(r.output.find("cannot write the recording"), std::string::npos) << r.output;
     EXPECT_TRUE(r.dumps.empty());
@@ -134,7 +134,7 @@ TEST(TicksCommand, ReadsWalkTheListAndTheLastValueRepeats) {
         const std::string name = c.ticks ? c.ticks : "no line";
         std::string s = "at 3 buttons L\nat 4 buttons -\nat 5 dump\nat 6 dump\nframes 6\n";
         if (c.ticks) s += std::string("at 5 ticks ") + c.ticks + "\n";
-        HeadlessResult r = RunHeadless(s);
+        ChildResult r = RunHeadless(s);
         ASSERT_EQ(r.exitCode, 0) << r.output;
         const auto& p = r.at(5)["progress"];
         ASSERT_EQ(p["gameStartTime"], 1032) << name;
@@ -150,7 +150,7 @@ TEST(TicksCommand, ReadsWalkTheListAndTheLastValueRepeats) {
 TEST(TicksCommand, MalformedTickLinesAreRefused) {
     for (const char* line : {"at 3 ticks", "at 3 ticks x", "at 3 ticks 4294967296", "at 3 ticks -1",
                              "autoplay 1"}) {
-        HeadlessResult r = RunHeadless(std::string("frames 3\n") + line + "\n");
+        ChildResult r = RunHeadless(std::string("frames 3\n") + line + "\n");
         EXPECT_EQ(r.exitCode, 2) << line;
         EXPECT_NE(r.output.find("line 2"), std::string::npos) << line << ": " << r.output;
         EXPECT_TRUE(r.dumps.empty()) << line;
@@ -167,7 +167,7 @@ TEST(RecordReplay, SoundAndMusicThatFailedInTheSessionFailInTheReplay) {
         ExpectSameDumps(run);
         EXPECT_EQ(run.original.last()["currentSong"], -1) << step;
     }
-    HeadlessResult r = RunHeadless("fail sound\nat 2 dump\n");
+    ChildResult r = RunHeadless("fail sound\nat 2 dump\n");
     ASSERT_EQ(r.exitCode, 0) << r.output;
     EXPECT_EQ(r.at(2)["currentSong"], -1);
     for (const auto& count : r.at(2)["soundStarts"]) ASSERT_EQ(count, 0);

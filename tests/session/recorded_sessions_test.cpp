@@ -142,9 +142,9 @@ TEST_P(RecordedSession, ReplaysToTheSameDumpsAndShots) {
     ASSERT_TRUE(fs::is_regular_file(dir / "recording.txt")) << dir;
     ASSERT_TRUE(fs::is_regular_file(storedDump)) << dir;
 
-    HeadlessOptions options;
-    options.dataDir = CopyOfGameData(std::string("session-") + s.name);
-    const HeadlessResult r =
+    ChildSpec options;
+    options.dir = CopyOfGameData(std::string("session-") + s.name);
+    const ChildResult r =
         RunHeadlessKeeping(ReadFile(dir / "recording.txt") + ReadFile(dir / "checks.txt"), {}, options);
     ASSERT_EQ(r.exitCode, 0) << r.output;
 
@@ -157,7 +157,7 @@ TEST_P(RecordedSession, ReplaysToTheSameDumpsAndShots) {
     const auto digests = ReadDigests(dir / "shots.sha256");
     ASSERT_FALSE(digests.empty()) << s.name;
     for (const auto& [file, digest] : digests) {
-        const fs::path shot = options.dataDir / file;
+        const fs::path shot = options.dir / file;
         ASSERT_TRUE(fs::is_regular_file(shot)) << s.name << ": no " << file << "\n" << r.output;
         const fs::path kept = dir / file;
         if (fs::exists(kept)) {
@@ -172,7 +172,7 @@ TEST_P(RecordedSession, ReplaysToTheSameDumpsAndShots) {
     }
     // No shot was taken that has no digest.
     size_t shots = 0;
-    for (const auto& entry : fs::directory_iterator(options.dataDir))
+    for (const auto& entry : fs::directory_iterator(options.dir))
         if (entry.path().extension() == ".bmp") ++shots;
     EXPECT_EQ(shots, digests.size()) << s.name;
 
@@ -188,7 +188,7 @@ TEST_P(LiveRecordedSession, ReplaysHeadlessToTheClosingDumpOfTheLiveRun) {
     const std::vector<std::string> live = Lines(ReadFile(dir / "live-dump.jsonl"));
     ASSERT_EQ(live.size(), 1u) << s.name;
     // The plain recording, without the added dumps and shots.
-    const HeadlessResult r = RunHeadlessKeeping(ReadFile(dir / "recording.txt"), {});
+    const ChildResult r = RunHeadlessKeeping(ReadFile(dir / "recording.txt"), {});
     ASSERT_EQ(r.exitCode, 0) << r.output;
     const std::vector<std::string> replayed = Lines(ReadFile(r.dumpFile));
     ASSERT_EQ(replayed.size(), 1u) << s.name;

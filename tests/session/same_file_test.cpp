@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "headless_run.h"
-#include "program_run.h"
+#include "game_child.h"
 
 namespace fs = std::filesystem;
 
@@ -83,13 +83,15 @@ TEST(SameFile, TwoNamesOfOneFileAreRefusedBeforeAnythingIsWritten) {
         WriteFile(p.work / "kept", "the test's own\n");
         WriteFile(p.data / "hiscore.dat", std::string("\x07\x00\x00\x00", 4));
         fs::create_symlink(p.work / "script.txt", p.work / "link");
-        ProgramRun run;
+        ChildSpec run;
         run.dir = p.data;
         run.args = c.args(p);
         run.env = {{"SDL_VIDEODRIVER", "dummy"}, {"SDL_AUDIODRIVER", "dummy"}};
         const std::string script = ReadFile(p.work / "script.txt");
         const std::string picture = ReadFile(p.data / "gfx/gfx000.dat");
-        ProgramResult r = WaitProgram(StartProgram(run, p.output), p.output, 30);
+        run.workDir = p.work;  // its output goes to p.output
+        run.timeoutSeconds = 30;
+        ChildResult r = RunGameChild(run);
         EXPECT_EQ(r.exitCode, 1) << c.name << ": " << r.output;
         const size_t said = r.output.find("are the same file");
         EXPECT_NE(said, std::string::npos) << c.name << ": " << r.output;
@@ -113,16 +115,16 @@ TEST(SameFile, TwoNamesOfOneFileAreRefusedBeforeAnythingIsWritten) {
 TEST(SameFile, ScreenshotsOfOneNameAndSharedDevicesAreNoClash) {
     const fs::path work = MakeTempDir("same-file-allowed");
     const std::string shot = (work / "shot.bmp").string();
-    HeadlessOptions o;
-    o.extraArgs = {};
-    HeadlessResult twice = RunHeadless("frames 5\nat 2 shot " + shot + "\nat 4 shot " + shot + "\n", o);
+    ChildSpec o;
+    o.args = {};
+    ChildResult twice = RunHeadless("frames 5\nat 2 shot " + shot + "\nat 4 shot " + shot + "\n", o);
     EXPECT_EQ(twice.exitCode, 0) << twice.output;
     EXPECT_TRUE(fs::exists(shot));
-    ProgramRun run;
+    ChildSpec run;
     const fs::path script = work / "script.txt";
     WriteFile(script, "frames 5\nat 2 shot /dev/null\n");
     run.args = {"--headless", "--script", script.string(), "--dump", "/dev/null"};
-    ProgramResult devices = RunProgram(run);
+    ChildResult devices = RunGameChild(run);
     EXPECT_EQ(devices.exitCode, 0) << devices.output;
     EXPECT_EQ(devices.output, "");
 }

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "audio_run.h"
+#include "dummy_drivers_run.h"
 #include "headless_run.h"
 
 namespace fs = std::filesystem;
@@ -63,14 +63,14 @@ TEST(ScriptLimits, EachWrongFileIsRefusedAtItsFirstLineInLittleMemoryAndAtOnce) 
         const fs::path file = c.file();
         for (const bool headless : {true, false}) {
             SCOPED_TRACE(std::string(c.name) + (headless ? ", as a script" : ", as a replay"));
-            GameRunOptions options;
-            options.headless = headless;
+            ChildSpec options;
             options.scriptFile = file;
-            const GameRun run = RunGame("", options);
+            const ChildResult run =
+                headless ? HeadlessOnDummyDrivers("", options) : ReplayOnDummyDrivers("", options);
             EXPECT_EQ(run.exitCode, 2) << run.output;
             EXPECT_NE(run.output.find(std::string("lopstrike: bad script: line 1: ") + c.says), std::string::npos)
                 << run.output;
-            EXPECT_TRUE(run.closing.is_null()) << "it never started";
+            EXPECT_TRUE(run.dumps.empty()) << "it never started";
             // Read whole first, a gigabyte held seven times that and took
             // many seconds; the limit here is generous.
             EXPECT_LT(run.peakResidentKb, 64 * 1024);
@@ -82,21 +82,19 @@ TEST(ScriptLimits, EachWrongFileIsRefusedAtItsFirstLineInLittleMemoryAndAtOnce) 
 TEST(ScriptLimits, TheGameNeedsNoLargeStackFrame) {
     // A 64 KiB stack: a buffer of that size on it ended the program before it
     // could say that the script is missing.
-    GameRunOptions options;
-    options.headless = true;
+    ChildSpec options;
     options.stackLimit = 64 << 10;
     options.scriptFile = MakeTempDir("script-stack") / "missing.txt";
-    const GameRun missing = RunGame("", options);
+    const ChildResult missing = HeadlessOnDummyDrivers("", options);
     EXPECT_EQ(missing.exitCode, 2) << missing.output;
     EXPECT_NE(missing.output.find("cannot read the script " + options.scriptFile.string() + ": No such file"),
               std::string::npos)
         << missing.output;
     options.scriptFile.clear();
-    const GameRun played = RunGame("at 20 buttons L\nat 21 buttons -\nat 30 buttons L\nframes 60\n", options);
+    const ChildResult played = HeadlessOnDummyDrivers("at 20 buttons L\nat 21 buttons -\nat 30 buttons L\nframes 60\n", options);
     EXPECT_EQ(played.exitCode, 0) << played.output;
-    EXPECT_EQ(played.closing["frame"], 60);
-    options.headless = false;
-    const GameRun live = RunGame("at 20 buttons L\nat 21 buttons -\nat 30 buttons L\nframes 60\n", options);
+    EXPECT_EQ(played.last()["frame"], 60);
+    const ChildResult live = ReplayOnDummyDrivers("at 20 buttons L\nat 21 buttons -\nat 30 buttons L\nframes 60\n", options);
     EXPECT_EQ(live.exitCode, 0) << live.output;
-    EXPECT_EQ(live.closing["frame"], 60);
+    EXPECT_EQ(live.last()["frame"], 60);
 }

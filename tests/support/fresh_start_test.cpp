@@ -82,7 +82,7 @@ void ExpectSameDumps(const std::vector<nlohmann::json>& got, const std::vector<n
 }
 
 TEST_F(FreshStartTest, AfterAnyTestTheGamePlaysAsFromAFreshStart) {
-    const HeadlessResult program = RunHeadless(PlayedScript());
+    const ChildResult program = RunHeadless(PlayedScript());
     ASSERT_EQ(program.exitCode, 0) << program.output;
     ASSERT_EQ(program.dumps.size(), 4u);
     EXPECT_GT(program.last()["progress"]["bodyCount"].get<int>(), 0) << "a game with kills and sounds";
@@ -113,7 +113,7 @@ TEST_F(FreshStartTest, AfterAnyTestTheGamePlaysAsFromAFreshStart) {
 
 TEST_F(FreshStartTest, TheLoopDrivenPassByPassPlaysAsTheProgram) {
     const std::string script = PlayedScript() + "at 650 esc\n";
-    const HeadlessResult program = RunHeadless(script);
+    const ChildResult program = RunHeadless(script);
     ASSERT_EQ(program.exitCode, 0) << program.output;
     ASSERT_EQ(program.dumps.size(), 3u) << "Esc ends it before the last dump";
     ExpectSameDumps(PlayHere(script, nullptr, {}, true), program.dumps);

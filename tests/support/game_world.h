@@ -1,38 +1,31 @@
-// The real game set up in-process on the headless platform, with the world
-// emptied before every test, so a test can place bunnies, crates and pickups
-// exactly where it needs them and call the game's operations directly.
+// A game in play on InProcessGame's start: the world's pools come out of
+// GameInit empty, so a test can place bunnies, crates and pickups exactly
+// where it needs them and call the game's operations directly.
 #pragma once
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdint>
-#include <cstring>
 #include <functional>
+#include <utility>
+#include <vector>
 
-#include "app/app.h"
-#include "audio/sound_bank.h"
 #include "audio/sound_catalogue.h"
-#include "core/fatal_error.h"
 #include "core/random.h"
-#include "fresh_start.h"
-#include "game/bunnies.h"
-#include "game/crate.h"
-#include "game/effects.h"
-#include "game/particles.h"
-#include "game/states.h"
 #include "game/weapons.h"
-#include "headless_run.h"
+#include "in_process_game.h"
 #include "input/mouse.h"
-#include "session/headless.h"
-#include "session/session.h"
-#include "session/devices.h"
 
-// The game's generator, stepped on a copy of its state.
+// The game's own generator (core/random.h), stepped on a copy of its state
+// so that the game's is left as it was.
 struct RandomReplay {
     uint32_t state;
     int32_t Next() {
-        state = state * 214013u + 2531011u;
-        return static_cast<int32_t>((state >> 16) & 0x7FFF);
+        const uint32_t game = randomState;
+        randomState = state;
+        const int32_t value = Rand();
+        state = randomState;
+        randomState = game;
+        return value;
     }
 };
 
@@ -57,12 +50,6 @@ inline void SeedWhere(const std::function<bool(RandomReplay&)>& wanted) {
     }
 }
 
-inline int ActiveCount(const EffectPool& pool) {
-    int n = 0;
-    for (int i = 0; i < pool.slotCount; ++i) n += pool.records[i].active;
-    return n;
-}
-
 // The active records of a pool as (x, y) pairs, in slot order.
 inline std::vector<std::pair<int32_t, int32_t>> ActiveAt(const EffectPool& pool) {
     std::vector<std::pair<int32_t, int32_t>> at;
@@ -73,20 +60,15 @@ inline std::vector<std::pair<int32_t, int32_t>> ActiveAt(const EffectPool& pool)
 
 using Spots = std::vector<std::pair<int32_t, int32_t>>;
 
-class GameWorld : public FreshStart {
+// The game as InProcessGame starts it, in the middle of a game with full
+// ammunition, its clock at kNow and its generator at seed 1.
+class GameWorld : public InProcessGame {
 protected:
     static constexpr uint32_t kNow = 100000;
 
     void SetUp() override {
-        FreshStart::SetUp();
-        static const std::filesystem::path data = CopyOfGameData("world");
-        ASSERT_EQ(chdir(data.c_str()), 0);
-        session::LaunchOptions options;
-        options.headless = true;
-        const char* why = nullptr;
-        ASSERT_TRUE(session::StartSession(options, &why)) << (why ? why : "");
-        mainWindow = session::CreateMainWindow("Lopstrike");
-        GameInit();  // the pools come out of it empty
+        InProcessGame::SetUp();
+        if (HasFatalFailure()) return;
         progress = GameProgress{};
         progress.state = Playing;
         progress.bullets = 30;

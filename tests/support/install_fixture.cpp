@@ -9,11 +9,6 @@
 
 namespace fs = std::filesystem;
 
-int Shell(const std::string& command) {
-    const int status = std::system(command.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
-
 std::string Quote(const fs::path& p) { return "'" + p.string() + "'"; }
 
 fs::path Install(const std::string& tag) { return InstallAt(MakeTempDir(tag) / "prefix"); }

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "game_child.h"
+
 inline const std::string kAppId = "io.github.lopstrike.Lopstrike";
 
-// Runs a shell command; its exit code.
-int Shell(const std::string& command);
 std::string Quote(const std::filesystem::path& p);
 // The build installed into a fresh prefix (a folder of its own in the test's
 // temporary folder).

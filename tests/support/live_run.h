@@ -1,56 +1,16 @@
 // Runs the real program in a window, under an X server of the test's own
-// (Xvfb, with openbox where a window manager matters) or SDL's dummy drivers,
-// and drives the desktop with xdotool, xwininfo, xprop and x11_probe.
+// (x_server.h) or SDL's dummy drivers.
 #pragma once
-#include <sys/types.h>
-
 #include <filesystem>
-#include <functional>
-#include <map>
 #include <string>
 #include <vector>
 
-// A child process, ended (by its id) when the object goes.
-struct Child {
-    pid_t pid = -1;
-    Child() = default;
-    Child(const Child&) = delete;
-    Child& operator=(const Child&) = delete;
-    ~Child();
-    bool Running();
-    // The exit code, or -1 when it did not end within `seconds`.
-    int Wait(double seconds);
-    void Stop();
-
-    int exitCode = -1;
-};
-
-// Environment changes for a child: a value, or nullptr to remove the variable.
-using EnvChanges = std::map<std::string, const char*>;
+#include "game_child.h"
+#include "x_server.h"
 
 // For the game in a live run: SDL's dummy sound, and the sanitizer told to
 // overlook what the system's display libraries keep.
 EnvChanges GameEnv();
-
-// Starts argv[0] (a path) in `dir` with the current environment changed as
-// given; standard output and error both go to `outPath`.
-void Spawn(Child& child, const std::vector<std::string>& argv, const std::filesystem::path& dir,
-           const EnvChanges& env, const std::filesystem::path& outPath);
-
-// Polls `done` every 20 ms for up to `seconds`.
-bool WaitUntil(const std::function<bool()>& done, double seconds);
-
-// An Xvfb screen of the given size on a free display, optionally with openbox.
-struct XServer {
-    XServer(int width, int height, bool windowManager);
-    bool ok = false;
-    std::string display;  // ":N"
-    // Runs a shell command against this display; its standard output.
-    std::string Run(const std::string& command) const;
-    EnvChanges Env() const;  // for the game: this display and nothing else
-
-    Child server, windowManager;
-};
 
 // The game started on an X server in a fresh copy of the data, with the
 // window's id once it runs its frames. It records the session (its own
@@ -58,10 +18,10 @@ struct XServer {
 struct LiveGame {
     LiveGame(const XServer& x, const std::vector<std::string>& args, const EnvChanges& extraEnv = {});
     const XServer& x;
-    std::filesystem::path dir, output, recording;
-    Child process;
+    std::filesystem::path dir, recording;
+    GameChild process;
     std::string window;  // decimal id, empty until the window is up
-    std::string Output() const;
+    std::string Output() const { return process.Output(); }
 };
 
 struct Geometry {
@@ -69,7 +29,3 @@ struct Geometry {
     bool operator==(const Geometry& o) const { return x == o.x && y == o.y && w == o.w && h == o.h; }
 };
 Geometry WindowGeometry(const XServer& x, const std::string& window);  // inside, absolute
-
-// The paths of the programs under test.
-std::string GameBinary();
-std::string ProbeBinary();

@@ -94,8 +94,6 @@ fs::path FreshDir(const std::string& name) {
     return dir;
 }
 
-int Shell(const std::string& command) { return std::system(command.c_str()); }
-
 }  // namespace
 
 TEST(AssetsTest, SpriteSheetHoldsEveryPictureAtItsPlace) {
