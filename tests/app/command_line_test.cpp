@@ -9,7 +9,6 @@
 
 #include "headless_run.h"
 #include "session/setup_steps.h"
-#include "game_child.h"
 
 namespace fs = std::filesystem;
 

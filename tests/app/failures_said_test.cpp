@@ -16,7 +16,6 @@
 #include "file_fixtures.h"
 #include "headless_run.h"
 #include "install_fixture.h"
-#include "game_child.h"
 
 namespace fs = std::filesystem;
 

@@ -203,7 +203,7 @@ TEST(HighScoreFile, AFolderWithNoInodeLeftSavesInPlace) {
 // flushed before the rename, the folder after it), so a power cut at any
 // moment leaves one of the two. Seen in the system calls of a real run.
 TEST(HighScoreFile, TheNewFileIsFlushedBeforeTheRenameAndTheFolderAfter) {
-    if (std::system("strace -V >/dev/null 2>&1") != 0) GTEST_SKIP() << "strace is not installed";
+    if (Shell("strace -V >/dev/null 2>&1") != 0) GTEST_SKIP() << "strace is not installed";
     const fs::path dir = CopyOfGameData("hiscore-flush"), work = MakeTempDir("hiscore-flush-work");
     WriteFile(dir / "hiscore.dat", kStored);
     const fs::path trace = work / "trace.txt";
@@ -274,7 +274,7 @@ TEST(HighScoreFile, PipesInPlaceOfTheScoreAndAPictureDoNotHangStartUp) {
 }
 
 TEST(HighScoreFile, ASaveKilledHalfWayKeepsTheStoredBest) {
-    if (std::system("strace -V >/dev/null 2>&1") != 0) GTEST_SKIP() << "strace is not installed";
+    if (Shell("strace -V >/dev/null 2>&1") != 0) GTEST_SKIP() << "strace is not installed";
     fs::path dir = CopyOfGameData("hiscore-killed"), work = MakeTempDir("hiscore-killed-work");
     WriteFile(dir / "hiscore.dat", kStored);
     // The new file is made, then the game is killed as it writes the best

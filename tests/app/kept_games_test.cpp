@@ -20,7 +20,6 @@
 #include "headless_run.h"
 #include "install_fixture.h"
 #include "live_run.h"
-#include "game_child.h"
 #include "session/recorder.h"
 
 namespace fs = std::filesystem;

@@ -9,7 +9,6 @@
 
 #include "headless_run.h"
 #include "install_fixture.h"
-#include "game_child.h"
 
 namespace fs = std::filesystem;
 

@@ -3,7 +3,6 @@
 // measured: the title song against sustained machine-gun fire, and a busy
 // game's output against full scale.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -65,20 +64,24 @@ Session Record(const std::string& name, const std::string& script) {
     return s;
 }
 
-std::string ReplayCommand(const Session& s, const std::string& extra = "") {
-    return "(cd '" + s.data.string() + "' && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE='" +
-           s.capture.string() + "' '" + LOPSTRIKE_BIN + "' --replay '" + s.recording.string() + "' " + extra +
-           " >/dev/null 2>&1)";
+// The session replayed live, its sound captured by SDL's disk driver.
+ChildSpec Replay(const Session& s, const std::vector<std::string>& extra = {}) {
+    ChildSpec spec;
+    spec.dir = s.data;
+    spec.args = {"--replay", s.recording.string()};
+    spec.args.insert(spec.args.end(), extra.begin(), extra.end());
+    spec.env = {{"SDL_VIDEODRIVER", "dummy"}, {"SDL_AUDIODRIVER", "disk"}, {"SDL_DISKAUDIOFILE", s.capture.string()}};
+    spec.output = OutputTo::Null;
+    return spec;
 }
 
-// Replays the commands at once and waits for them all; true when all succeed.
-bool ReplayTogether(const std::vector<std::string>& commands) {
-    std::string all = "status=0; ";
-    for (size_t i = 0; i < commands.size(); ++i) all += commands[i] + " & p" + std::to_string(i) + "=$!; ";
-    for (size_t i = 0; i < commands.size(); ++i) all += "wait $p" + std::to_string(i) + " || status=1; ";
-    all += "exit $status";
-    int status = std::system(("sh -c \"" + all + "\"").c_str());
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+// Plays the replays at once and waits for them all; true when all succeed.
+bool ReplayTogether(const std::vector<ChildSpec>& replays) {
+    std::vector<GameChild> children(replays.size());
+    for (size_t i = 0; i < replays.size(); ++i) children[i].Start(replays[i]);
+    bool ok = true;
+    for (GameChild& child : children) ok = child.Finish().exitCode == 0 && ok;
+    return ok;
 }
 
 }  // namespace
@@ -91,7 +94,7 @@ TEST(Mix, TheTitleSongSitsLevelWithSustainedFire) {
     ASSERT_EQ(fire.last["progress"]["shotsFired"], 29);
     ASSERT_EQ(fire.last["progress"]["hits"], 0);
     // The fire is heard alone: the synthesizer is made to fail.
-    ASSERT_TRUE(ReplayTogether({ReplayCommand(title), ReplayCommand(fire, "--fail-step music")}));
+    ASSERT_TRUE(ReplayTogether({Replay(title), Replay(fire, {"--fail-step", "music"})}));
     Heard song = Measure(title.capture), shots = Measure(fire.capture);
     ASSERT_GT(song.seconds, 3.0);
     ASSERT_GT(shots.seconds, 2.0);
@@ -103,7 +106,7 @@ TEST(Mix, ABusyGameStaysUnderFullScale) {
     // cries, crates and shotgun blasts over one another and the game song.
     Session game = Record("busy", "autoplay\nframes 625\n");
     ASSERT_GE(game.last["progress"]["bodyCount"], 50);
-    ASSERT_TRUE(ReplayTogether({ReplayCommand(game)}));
+    ASSERT_TRUE(ReplayTogether({Replay(game)}));
     Heard h = Measure(game.capture);
     ASSERT_GT(h.seconds, 8.0);
     EXPECT_EQ(h.clipped, 0) << "RMS " << h.rmsDb << " dBFS";

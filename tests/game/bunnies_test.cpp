@@ -1,5 +1,6 @@
 // Bunnies and their parachutes: motion, pictures, the ground, waves, landings.
 #include "game_world.h"
+#include "headless_run.h"
 
 namespace {
 

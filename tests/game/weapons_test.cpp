@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "game_world.h"
+#include "headless_run.h"
 
 namespace {
 

@@ -17,7 +17,6 @@
 #include "bmp_fixture.h"
 #include "headless_run.h"
 #include "install_fixture.h"
-#include "game_child.h"
 #include "release/release_fixture.h"
 
 namespace fs = std::filesystem;

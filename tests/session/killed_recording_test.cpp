@@ -10,7 +10,6 @@
 #include <thread>
 
 #include "headless_run.h"
-#include "game_child.h"
 
 namespace fs = std::filesystem;
 

@@ -104,14 +104,7 @@ std::map<std::string, std::string> ReadDigests(const fs::path& path) {
     return digests;
 }
 
-std::string Sha256(const fs::path& path) {
-    FILE* p = popen(("sha256sum '" + path.string() + "'").c_str(), "r");
-    if (!p) return "sha256sum did not start";
-    char hex[65] = {};
-    const size_t n = fread(hex, 1, 64, p);
-    pclose(p);
-    return std::string(hex, n);
-}
+std::string Sha256(const fs::path& path) { return ShellOutput("sha256sum '" + path.string() + "'").substr(0, 64); }
 
 // Where two pictures first differ, or empty.
 std::string FirstPixelDifference(const fs::path& expected, const fs::path& actual) {

@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "headless_run.h"
-#include "game_child.h"
 
 namespace fs = std::filesystem;
 

@@ -129,6 +129,9 @@ private:
 
 ChildResult RunGameChild(const ChildSpec& spec);
 
+// A wait status as a shell gives it: the exit code, or 128 + the signal.
+int ExitCode(int waitStatus);
+
 // A command line for sh -c, with no time limit and its output where it
 // sends it: its exit code.
 int Shell(const std::string& command);

@@ -1,5 +1,6 @@
-// Runs the real game in-process on the headless platform, for tests that set
-// the game's globals directly and call one frame function at a time.
+// The one fixture that runs the real game in-process on the headless
+// platform, for tests that set the game's globals directly and call one frame
+// function at a time (game_world.h adds a game in play on top of it).
 #pragma once
 #include <gtest/gtest.h>
 
@@ -19,10 +20,10 @@
 #include "game/particles.h"
 #include "game/states.h"
 #include "graphics/display.h"
-#include "headless_run.h"
 #include "session/headless.h"
 #include "session/session.h"
 #include "session/devices.h"
+#include "temp_files.h"
 
 class InProcessGame : public FreshStart {
 protected:

@@ -30,7 +30,7 @@ std::string Bytes(const fs::path& path) {
 fs::path WriteIcons(const std::string& tag) {
     fs::path dir = MakeTempDir(tag) / "icons";
     std::string command = "'" + Generator().string() + "' --icons '" + dir.string() + "'";
-    EXPECT_EQ(std::system(command.c_str()), 0) << command;
+    EXPECT_EQ(Shell(command), 0) << command;
     return dir;
 }
 
@@ -137,5 +137,5 @@ TEST(Icon, AFolderThatCannotBeMadeFailsTheGenerator) {
     fs::path dir = MakeTempDir("icons-blocked");
     WriteFile(dir / "file", "x");
     std::string command = "'" + Generator().string() + "' --icons '" + (dir / "file" / "icons").string() + "' 2>/dev/null";
-    EXPECT_NE(std::system(command.c_str()), 0);
+    EXPECT_NE(Shell(command), 0);
 }

@@ -2,7 +2,6 @@
 // as clipped, the RMS of what was heard, the spread of the effects at the
 // game's volumes, and the targets it marks.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <cmath>
 #include <cstdio>
@@ -25,10 +24,12 @@ struct Report {
 };
 
 Report RunReport(const std::string& args) {
-    fs::path out = MakeTempDir("report") / "out.txt";
     const std::string tool = (fs::path(LOPSTRIKE_DATA) / ".." / "tools" / "mixreport" / "mixreport").string();
-    int status = std::system(("'" + tool + "' " + args + " >'" + out.string() + "' 2>&1").c_str());
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFile(out)};
+    ChildSpec spec;
+    spec.program = "/bin/sh";
+    spec.args = {"-c", "'" + tool + "' " + args};
+    const ChildResult r = RunGameChild(spec);
+    return {r.exitCode, r.output};
 }
 
 // A capture as SDL's disk driver writes it: 16-bit stereo frames at 22050 Hz.
