@@ -1,9 +1,6 @@
 #include "install_fixture.h"
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-
-#include <cstdlib>
 
 #include "headless_run.h"
 
