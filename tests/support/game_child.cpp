@@ -1,9 +1,11 @@
-// Starting a child: everything it needs made before the fork, then in the
-// child its steps, its limits and the exec (game_child_run.cpp watches it).
+// Starting a child: everything it needs made before the fork (or the spawn),
+// then in the child its steps, its limits and the exec (game_child_run.cpp
+// watches it).
 #include "game_child.h"
 
 #include <fcntl.h>
 #include <signal.h>
+#include <spawn.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -49,6 +51,30 @@ void SetLimit(int resource, uint64_t bytes) {
     const std::string line = step.empty() ? why : "\n" + step + " failed: " + why + "\n";
     if (write(2, line.data(), line.size()) < 0) code = 2;
     _exit(code);
+}
+
+// A child that needs nothing of its own before the exec starts without a
+// copy of this process, which is large in a whole-suite run (under the
+// sanitizers above all): a fork would cost it tens of milliseconds a run.
+pid_t Spawn(char* const* argv, char* const* envp, int out, int err, const fs::path& dir) {
+    posix_spawn_file_actions_t actions;
+    posix_spawnattr_t attributes;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawnattr_init(&attributes);
+    if (out >= 0) {
+        posix_spawn_file_actions_adddup2(&actions, out, 1);
+        posix_spawn_file_actions_adddup2(&actions, err, 2);
+    }
+    if (!dir.empty()) posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
+    posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+    // A process group of its own, as the forked children have.
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+    posix_spawnattr_setpgroup(&attributes, 0);
+    pid_t pid = -1;
+    const int failed = posix_spawnp(&pid, argv[0], &actions, &attributes, argv, envp);
+    posix_spawnattr_destroy(&attributes);
+    posix_spawn_file_actions_destroy(&actions);
+    return failed ? -1 : pid;
 }
 
 }  // namespace
@@ -105,13 +131,16 @@ bool GameChild::Start(const ChildSpec& spec) {
     } else if (spec.output == OutputTo::Null) {
         out = err = open("/dev/null", O_WRONLY | O_CLOEXEC);
     }
+    const bool plain = !spec.prepare && !spec.finish && !spec.stepsOnly && spec.keepFd < 0 &&
+                       spec.fileSizeLimit < 0 && !spec.addressSpaceLimit && !spec.stackLimit;
     const pid_t parent = getpid();
     std::fflush(nullptr);
     started_ = Clock::now();
-    const pid_t pid = fork();
-    if (pid == 0) {
-        // Should the test program die, its children go with it; and a time
-        // limit ends the child's own children too (a launcher, a shell).
+    const pid_t pid = plain ? Spawn(argv.data(), envp.data(), out, err, dir_) : fork();
+    if (!plain && pid == 0) {
+        // Should the test program die, its children go with it (the X
+        // server above all); and a time limit ends the child's own children
+        // too (a launcher, a shell).
         prctl(PR_SET_PDEATHSIG, SIGKILL);
         if (getppid() != parent) _exit(126);
         setpgid(0, 0);

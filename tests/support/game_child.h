@@ -107,8 +107,8 @@ public:
     void Signal(int signalNumber);
     // Asks it to end (SIGTERM), and kills it after 5 seconds.
     void Stop();
-    // Waits for its end, up to the spec's time limit from now, and gathers
-    // everything it left: output, dumps, memory.
+    // Waits for its end, up to the spec's time limit from now, and hands
+    // over everything it left: output, dumps, memory (once).
     ChildResult Finish();
     // What it has written so far (OutputTo::File).
     std::string Output() const;

@@ -167,7 +167,7 @@ ChildResult GameChild::Finish() {
     if (result_.timedOut)
         result_.output += "\n(killed after " + std::to_string(int(spec_.timeoutSeconds)) + " s)";
     if (spec_.dumps != Dumps::None) ReadDumps(spec_, result_);
-    return result_;
+    return std::move(result_);  // handed over: a run's dumps may take megabytes
 }
 
 std::string GameChild::Output() const { return outPath_.empty() ? std::string() : ReadFile(outPath_); }
