@@ -106,9 +106,9 @@ web/node_modules/.package-lock.json: web/package-lock.json web/package.json
 
 web: web-deps web/node_modules/.package-lock.json
 	$(call CONFIGURE,OFF)
-	cmake --build $(BUILD) -j$(JOBS) --target game_data
+	cmake --build $(BUILD) -j$(JOBS) --target game_data game_icons
 	cmake -S web -B $(WEB_BUILD) -DCMAKE_TOOLCHAIN_FILE=$(EMSCRIPTEN_TOOLCHAIN) \
-	  -DLOPSTRIKE_DATA=$(abspath $(BUILD))/data >/dev/null
+	  -DLOPSTRIKE_DATA=$(abspath $(BUILD))/data -DLOPSTRIKE_ICONS=$(abspath $(BUILD))/icons >/dev/null
 	cmake --build $(WEB_BUILD) -j$(JOBS)
 
 # The particle code built as the desktop game builds it (RelWithDebInfo), to

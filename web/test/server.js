@@ -15,6 +15,8 @@ const types = {
   '.data': 'application/octet-stream',
   '.sf2': 'application/octet-stream',
   '.txt': 'text/plain; charset=utf-8',
+  '.png': 'image/png',
+  '.webmanifest': 'application/manifest+json',
 };
 
 // Resolves with the listening server; `log` hears of every request.
