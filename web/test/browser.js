@@ -52,10 +52,22 @@ async function startBrowser(folder) {
 
 // A page of its own (its own storage too), watched from the start. The
 // machine check's page (the default) is waited for until it runs. `extra`
-// maps paths to texts the page is served beside the build's files.
-async function openPage(session, query = '?check', extra = {}) {
+// maps paths to texts the page is served beside the build's files. `device`
+// ({ width, height, scale }) makes it a touch screen's page of that size,
+// as a phone's or a tablet's browser shows it; its `touch` is then the
+// DevTools session that sends the fingers.
+async function openPage(session, query = '?check', extra = {}, device = null) {
   const context = await session.browser.createBrowserContext();
   const page = await context.newPage();
+  let touch = null;
+  if (device) {
+    touch = await page.createCDPSession();
+    await touch.send('Emulation.setDeviceMetricsOverride', {
+      width: device.width, height: device.height, deviceScaleFactor: device.scale, mobile: true,
+      screenWidth: device.width, screenHeight: device.height,
+    });
+    await touch.send('Emulation.setTouchEmulationEnabled', { enabled: true, maxTouchPoints: 5 });
+  }
   const problems = [];
   if (Object.keys(extra).length) {
     await page.setRequestInterception(true);
@@ -69,10 +81,24 @@ async function openPage(session, query = '?check', extra = {}) {
   page.on('pageerror', (e) => problems.push('page error: ' + e.message));
   page.on('requestfailed', (r) => problems.push('request failed: ' + r.url() + ' ' + r.failure().errorText));
   page.on('response', (r) => { if (r.status() >= 400) problems.push('HTTP ' + r.status() + ': ' + r.url()); });
-  await page.setViewport({ width: 1024, height: 768 });
+  if (!device) await page.setViewport({ width: 1024, height: 768 });
   await page.goto(session.origin + '/' + query, { waitUntil: 'load', timeout: 20000 });
   if (query.startsWith('?check')) await waitForProgram(page, 1);
-  return { page, problems, close: () => context.close() };
+  return { page, problems, touch, close: () => context.close() };
+}
+
+// Fingers on the page, through the DevTools session of a touch screen's page:
+// `points` are all the fingers down after the event, as [id, x, y] in the
+// page's CSS pixels; a finger missing from them has been lifted.
+function fingers(touch) {
+  const send = (type, points) => touch.send('Input.dispatchTouchEvent', {
+    type, touchPoints: points.map(([id, x, y]) => ({ id, x, y, radiusX: 1, radiusY: 1, force: 1 })),
+  });
+  return {
+    down: (points) => send('touchStart', points),
+    move: (points) => send('touchMove', points),
+    up: () => send('touchEnd', []),
+  };
 }
 
 // Waits until the page's `runs`-th program is up and has run some frames.
@@ -108,6 +134,32 @@ async function waitForState(page, test, what, timeout = 5000) {
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
+// The game's state as a dump line has it (the game's page only).
+function gameState(page) {
+  return page.evaluate(() => JSON.parse(lopstrikePage.program.UTF8ToString(lopstrikePage.program._web_game_state())));
+}
+
+async function waitForGame(page, test, what, timeout = 10000) {
+  const until = Date.now() + timeout;
+  for (;;) {
+    const ready = await page.evaluate(() => !!(lopstrikePage.program && lopstrikePage.program._web_game_state));
+    const s = ready ? await gameState(page) : null;
+    if (s && test(s)) return s;
+    if (Date.now() > until) throw new Error('timed out waiting for ' + what + ': ' + JSON.stringify(s && s.progress));
+    await sleep(20);
+  }
+}
+
+// The frames the page's program has run so far: frame F is its F-th pass.
+function framesRun(page) {
+  return page.evaluate(() => lopstrikePage.machine.program().frames.counts.run);
+}
+
+async function waitForFrame(page, frame, timeout = 10000) {
+  await page.waitForFunction((f) => lopstrikePage.machine.program().frames.counts.run >= f,
+                             { timeout, polling: 10 }, frame);
+}
+
 // The two ways a page stops being the player's, each run in the page.
 const focusLosses = {
   blur: () => window.dispatchEvent(new Event('blur')),
@@ -117,4 +169,7 @@ const focusLosses = {
   },
 };
 
-module.exports = { startBrowser, openPage, waitForProgram, state, clickCanvas, waitForState, sleep, focusLosses };
+module.exports = {
+  startBrowser, openPage, fingers, waitForProgram, state, clickCanvas, waitForState, sleep, focusLosses,
+  gameState, waitForGame, framesRun, waitForFrame,
+};
