@@ -55,7 +55,8 @@ async function startBrowser(folder) {
 // maps paths to texts the page is served beside the build's files. `device`
 // ({ width, height, scale }) makes it a touch screen's page of that size,
 // as a phone's or a tablet's browser shows it; its `touch` is then the
-// DevTools session that sends the fingers.
+// DevTools session that sends the fingers. A device that is not `mobile`
+// is a desktop's window of that size, on a screen of that size.
 async function openPage(session, query = '?check', extra = {}, device = null) {
   const context = await session.browser.createBrowserContext();
   const page = await context.newPage();
@@ -63,10 +64,10 @@ async function openPage(session, query = '?check', extra = {}, device = null) {
   if (device) {
     touch = await page.createCDPSession();
     await touch.send('Emulation.setDeviceMetricsOverride', {
-      width: device.width, height: device.height, deviceScaleFactor: device.scale, mobile: true,
+      width: device.width, height: device.height, deviceScaleFactor: device.scale, mobile: device.mobile !== false,
       screenWidth: device.width, screenHeight: device.height,
     });
-    await touch.send('Emulation.setTouchEmulationEnabled', { enabled: true, maxTouchPoints: 5 });
+    if (device.mobile !== false) await touch.send('Emulation.setTouchEmulationEnabled', { enabled: true, maxTouchPoints: 5 });
   }
   const problems = [];
   if (Object.keys(extra).length) {
