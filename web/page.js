@@ -73,6 +73,9 @@
         sawGame = true;
         recordings.withdraw();
       } else if (screen === 2) {
+        // The statistics read no mouse: the pointer is given back at once,
+        // so that the link can be clicked.
+        machine.input.release();
         offerRecording();
       }
     },
@@ -111,6 +114,8 @@
   // too), written before it starts; `options.folder` is the folder it starts in.
   function run(options) {
     options = options || page.options || {};
+    // First the program that runs, if one does, is ended (and heard of).
+    const program = machine.beginProgram();
     page.options = options;
     ended = false;
     sawGame = false;
@@ -119,7 +124,6 @@
     page.exitCode = null;
     recordings.withdraw();
     say('loading');
-    const program = machine.beginProgram();
     const files = options.files || {};
     return loaded.then(() => window[chosen.factory]({
       machine, program,

@@ -12,8 +12,9 @@ const nativeBuild = process.env.LOPSTRIKE_NATIVE_BUILD || path.join(root, 'build
 
 // The desktop game headless on `script`, in a folder of its own holding only
 // the data (so no high score of another run is read), or only the files of
-// `data` (names to bytes): the dump and every screenshot (`at F shot shot-F.bmp`).
-function runNative(script, data) {
+// `data` (names to bytes): the dump and every screenshot (`at F shot shot-F.bmp`),
+// and with `record` the run's recording.
+function runNative(script, data, { record = false } = {}) {
   const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'lopstrike-native-'));
   try {
     if (data) {
@@ -26,12 +27,14 @@ function runNative(script, data) {
         fs.symlinkSync(path.join(nativeBuild, 'data', part), path.join(folder, part));
     }
     fs.writeFileSync(path.join(folder, 'script.txt'), script);
-    execFileSync(path.join(nativeBuild, 'lopstrike'), ['--headless', '--script', 'script.txt', '--dump', 'dump.jsonl'],
-                 { cwd: folder, stdio: ['ignore', 'ignore', 'inherit'] });
+    const args = ['--headless', '--script', 'script.txt', '--dump', 'dump.jsonl'];
+    if (record) args.push('--record', 'recording.txt');
+    execFileSync(path.join(nativeBuild, 'lopstrike'), args, { cwd: folder, stdio: ['ignore', 'ignore', 'inherit'] });
     const shots = {};
     for (const name of fs.readdirSync(folder).filter((n) => /^shot-.*\.bmp$/.test(n)).sort())
       shots[name] = fs.readFileSync(path.join(folder, name));
-    return { dump: fs.readFileSync(path.join(folder, 'dump.jsonl'), 'utf8'), shots };
+    const recording = record ? fs.readFileSync(path.join(folder, 'recording.txt'), 'utf8') : undefined;
+    return { dump: fs.readFileSync(path.join(folder, 'dump.jsonl'), 'utf8'), shots, recording };
   } finally {
     fs.rmSync(folder, { recursive: true, force: true });
   }
@@ -50,4 +53,4 @@ function replayNative(recording, frames = []) {
   return { at, closing: lines[lines.length - 1] };
 }
 
-module.exports = { runNative, replayNative, nativeBuild };
+module.exports = { runNative, replayNative };
