@@ -125,7 +125,7 @@ $(PARTICLE_TRACE): $(PARTICLE_TRACE_SOURCES) src/game/particles.h src/core/rando
 web-test: web $(PARTICLE_TRACE)
 	cmake --build $(BUILD) -j$(JOBS) --target lopstrike
 	LOPSTRIKE_WEB_BUILD=$(abspath $(WEB_BUILD)) LOPSTRIKE_PARTICLE_TRACE=$(abspath $(PARTICLE_TRACE)) \
-	  LOPSTRIKE_NATIVE_BUILD=$(abspath $(BUILD)) node --test web/test/web.test.js web/test/game.test.js web/test/touch.test.js web/test/fullscreen.test.js web/test/recordings.test.js
+	  LOPSTRIKE_NATIVE_BUILD=$(abspath $(BUILD)) node --test web/test/web.test.js web/test/game.test.js web/test/touch.test.js web/test/fullscreen.test.js web/test/recordings.test.js web/test/offline.test.js
 
 # The browser's figures, printed beside the desktop's from `make bench`
 # (build/bench.json, when there is one): the download, the first frame after

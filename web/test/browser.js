@@ -69,7 +69,7 @@ async function openPage(session, query = '?check', extra = {}, device = null) {
     });
     if (device.mobile !== false) await touch.send('Emulation.setTouchEmulationEnabled', { enabled: true, maxTouchPoints: 5 });
   }
-  const problems = [];
+  const problems = watch(page);
   if (Object.keys(extra).length) {
     await page.setRequestInterception(true);
     page.on('request', (r) => {
@@ -78,14 +78,21 @@ async function openPage(session, query = '?check', extra = {}, device = null) {
       else r.respond({ status: 200, contentType: 'text/plain', body: text });
     });
   }
-  page.on('console', (m) => { if (m.type() === 'error') problems.push('console error: ' + m.text()); });
-  page.on('pageerror', (e) => problems.push('page error: ' + e.message));
-  page.on('requestfailed', (r) => problems.push('request failed: ' + r.url() + ' ' + r.failure().errorText));
-  page.on('response', (r) => { if (r.status() >= 400) problems.push('HTTP ' + r.status() + ': ' + r.url()); });
   if (!device) await page.setViewport({ width: 1024, height: 768 });
   await page.goto(session.origin + '/' + query, { waitUntil: 'load', timeout: 20000 });
   if (query.startsWith('?check')) await waitForProgram(page, 1);
   return { page, problems, touch, close: () => context.close() };
+}
+
+// What goes wrong on `page` from now on: console errors, page errors, failed
+// requests and error statuses, as lines of text.
+function watch(page) {
+  const problems = [];
+  page.on('console', (m) => { if (m.type() === 'error') problems.push('console error: ' + m.text()); });
+  page.on('pageerror', (e) => problems.push('page error: ' + e.message));
+  page.on('requestfailed', (r) => problems.push('request failed: ' + r.url() + ' ' + r.failure().errorText));
+  page.on('response', (r) => { if (r.status() >= 400) problems.push('HTTP ' + r.status() + ': ' + r.url()); });
+  return problems;
 }
 
 // Fingers on the page, through the DevTools session of a touch screen's page:
@@ -171,6 +178,6 @@ const focusLosses = {
 };
 
 module.exports = {
-  startBrowser, openPage, fingers, waitForProgram, state, clickCanvas, waitForState, sleep, focusLosses,
+  startBrowser, openPage, watch, fingers, waitForProgram, state, clickCanvas, waitForState, sleep, focusLosses,
   gameState, waitForGame, framesRun, waitForFrame,
 };
