@@ -180,6 +180,7 @@ TEST(InstalledGame, ASoundfontNamedRelativeToTheStartingFolderStillLoads) {
     } cases[] = {
         {"fonts/gm.sf2", true},
         {"fonts/missing.sf2;fonts/gm.sf2", true},
+        {"fonts/missing.sf2:fonts/gm.sf2", true},
         {"fonts/missing.sf2", false},
     };
     for (const Case& c : cases) {

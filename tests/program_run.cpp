@@ -16,7 +16,7 @@ namespace fs = std::filesystem;
 
 pid_t StartProgram(const ProgramRun& run, const fs::path& outputPath) {
     const fs::path dir = run.dir.empty() ? CopyOfGameData("program") : run.dir;
-    std::vector<std::string> words{LOPSTRIKE_BIN};
+    std::vector<std::string> words{run.program.empty() ? std::string(LOPSTRIKE_BIN) : run.program.string()};
     words.insert(words.end(), run.args.begin(), run.args.end());
     std::vector<char*> argv;
     for (std::string& w : words) argv.push_back(w.data());

@@ -8,6 +8,7 @@
 #include <vector>
 
 struct ProgramRun {
+    std::filesystem::path program;  // default: the build's game
     std::vector<std::string> args;  // after the program's name
     std::filesystem::path dir;      // where it runs; default: a fresh copy of the data
     // Set for the run, e.g. {"SDL_VIDEODRIVER", "dummy"}.

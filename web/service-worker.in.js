@@ -40,12 +40,14 @@ self.addEventListener('fetch', (event) => {
   }
 });
 
-// The build the server has now, or null when it does not answer.
+// The build the server has now, or null when it does not answer. A server
+// without the worker any more has no build of ours: its page is taken.
 async function serverBuild() {
   const abort = new AbortController();
   const timer = setTimeout(() => abort.abort(), askMs);
   try {
     const response = await fetch(self.location.href, { cache: 'no-store', signal: abort.signal });
+    if (response.status === 404 || response.status === 410) return 'gone';
     if (!response.ok) return null;
     const found = /^const build = '([^']*)';$/m.exec(await response.text());
     return found ? found[1] : 'other';

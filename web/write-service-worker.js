@@ -1,21 +1,21 @@
 // Writes FOLDER/service-worker.js from service-worker.in.js with the files the
-// game's page needs and the build's name. The files are the page's kinds of
-// file at the top of FOLDER, whatever their names, but for the check's and
-// the benchmark's programs; the name is a hash of their names and bytes, so
-// that a change to any of them makes a new cache.
+// game's page needs and the build's name. The files are the site's
+// (FOLDER/site-files.txt, the page build's own list, which the page bundle
+// takes too) but the licences and the worker itself; the name is a hash of
+// their names and bytes, so that a change to any of them makes a new cache.
+// The page bundle renames the listed files in the worker as in every page
+// file, and the worker keeps its own name.
 //   node write-service-worker.js FOLDER
 'use strict';
 const crypto = require('crypto');
 const fs = require('fs');
 const path = require('path');
 
-const pageFiles = /\.(html|js|css|wasm|data|sf2|webmanifest|png)$/;
-const notThePage = /^(machine-check|frame-bench|service-worker)\./;
+const worker = 'service-worker.js';
 
-function pageFilesOf(folder) {
-  return fs.readdirSync(folder, { withFileTypes: true })
-    .filter((e) => e.isFile() && pageFiles.test(e.name) && !notThePage.test(e.name))
-    .map((e) => e.name)
+function cachedFilesOf(folder) {
+  return fs.readFileSync(path.join(folder, 'site-files.txt'), 'utf8').split('\n')
+    .filter((name) => name && name !== worker && !name.startsWith('licenses/'))
     .sort();
 }
 
@@ -30,18 +30,18 @@ function buildName(folder, names) {
 }
 
 function writeServiceWorker(folder) {
-  const names = pageFilesOf(folder);
+  const names = cachedFilesOf(folder);
   if (!names.includes('index.html')) throw new Error(folder + ' has no index.html');
   const template = fs.readFileSync(path.join(__dirname, 'service-worker.in.js'), 'utf8');
   const text = template.replace('@BUILD@', buildName(folder, names))
     .replace('@FILES@', JSON.stringify(names, null, 2));
-  const out = path.join(folder, 'service-worker.js');
+  const out = path.join(folder, worker);
   fs.writeFileSync(out + '.part', text);
   fs.renameSync(out + '.part', out);
   return names;
 }
 
-module.exports = { writeServiceWorker, pageFilesOf };
+module.exports = { writeServiceWorker, cachedFilesOf };
 
 if (require.main === module) {
   if (process.argv.length !== 3) {

@@ -7,6 +7,7 @@
 
 #include "game/hud.h"
 #include "platform/files.h"
+#include "platform/midi_synth.h"
 #include "platform/program_folder.h"
 
 namespace fs = std::filesystem;
@@ -35,7 +36,7 @@ void MakeSoundfontsAbsolute() {
     std::string absolute;
     size_t from = 0;
     while (from <= list.size()) {
-        size_t to = list.find(';', from);
+        size_t to = list.find_first_of(plat::kSoundfontSeparators, from);
         if (to == std::string::npos) to = list.size();
         const std::string entry = list.substr(from, to - from);
         std::error_code error;

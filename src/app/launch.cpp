@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/data_folder.h"
+#include "app/version.h"
 #include "core/fatal_error.h"
 #include "game/hud.h"
 #include "session/headless.h"
@@ -114,6 +115,10 @@ int PrepareLaunch(int argc, char** argv, session::LaunchOptions* options) {
     char problem[300];
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) return Usage(nullptr, stdout);
+        if (std::strcmp(argv[i], "--version") == 0) {
+            std::printf("lopstrike %s\n", GameVersion());
+            return 0;
+        }
         if (!TakeOption(argc, argv, &i, options, problem, sizeof problem)) return Usage(problem);
     }
     if (options->headless && options->replayPath) return Usage("--replay plays in the window, not with --headless");

@@ -142,7 +142,7 @@ async function waitForState(page, test, what, timeout = 5000) {
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
-// The game's state as a dump line has it (the game's page only).
+// The game's own state (web_game_state in main_web.cpp).
 function gameState(page) {
   return page.evaluate(() => JSON.parse(lopstrikePage.program.UTF8ToString(lopstrikePage.program._web_game_state())));
 }
@@ -168,6 +168,8 @@ async function waitForFrame(page, frame, timeout = 10000) {
                              { timeout, polling: 10 }, frame);
 }
 
+const Title = 0, Playing = 1;
+
 // The two ways a page stops being the player's, each run in the page.
 const focusLosses = {
   blur: () => window.dispatchEvent(new Event('blur')),
@@ -179,5 +181,5 @@ const focusLosses = {
 
 module.exports = {
   startBrowser, openPage, watch, fingers, waitForProgram, state, clickCanvas, waitForState, sleep, focusLosses,
-  gameState, waitForGame, framesRun, waitForFrame,
+  gameState, waitForGame, framesRun, waitForFrame, Title, Playing,
 };

@@ -9,7 +9,8 @@ const assert = require('assert/strict');
 const fs = require('fs');
 const path = require('path');
 const { describe, it, before, after } = require('node:test');
-const { startBrowser, openPage, clickCanvas, sleep, focusLosses, gameState, waitForGame } = require('./browser.js');
+const { startBrowser, openPage, clickCanvas, sleep, focusLosses, gameState, waitForGame, Title, Playing } =
+  require('./browser.js');
 const { runNative } = require('./native.js');
 
 const root = path.join(__dirname, '../..');
@@ -151,8 +152,6 @@ function assertSamePicture(got, want, what) {
   assert.equal(wrong, 0, what + ': ' + wrong + ' pixels differ, the first at ' +
                (first % want.width) + ',' + Math.floor(first / want.width));
 }
-
-const Title = 0, Playing = 1;
 
 describe('the game in the browser', () => {
   let session;

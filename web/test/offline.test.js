@@ -14,17 +14,21 @@ const os = require('os');
 const path = require('path');
 const { describe, it, beforeEach, afterEach } = require('node:test');
 const { startBrowser, watch, clickCanvas, waitForGame } = require('./browser.js');
-const { pageFilesOf, writeServiceWorker } = require('../write-service-worker.js');
+const { cachedFilesOf, writeServiceWorker } = require('../write-service-worker.js');
 
 const buildFolder = process.env.LOPSTRIKE_WEB_BUILD || path.join(__dirname, '../../build-web');
 const limit = { timeout: 120000 };
 const Title = 0, Playing = 1, GameOver = 2;
 
-// The page's files and its service worker, copied into a folder of the test's own.
+// The site's files, its service worker among them, and their list, copied
+// into a folder of the test's own.
 function copyOfThePage() {
   const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'lopstrike-page-'));
-  for (const name of [...pageFilesOf(buildFolder), 'service-worker.js'])
+  const list = fs.readFileSync(path.join(buildFolder, 'site-files.txt'), 'utf8');
+  for (const name of ['site-files.txt', ...list.split('\n').filter(Boolean)]) {
+    fs.mkdirSync(path.dirname(path.join(folder, name)), { recursive: true });
     fs.copyFileSync(path.join(buildFolder, name), path.join(folder, name));
+  }
   return folder;
 }
 
@@ -76,7 +80,7 @@ describe('installable and offline', () => {
     await page.evaluate(() => navigator.serviceWorker.ready.then(() => true));
     await page.waitForFunction((n, count) => caches.has(n).then((has) => has &&
       caches.open(n).then((c) => c.keys()).then((k) => k.length === count)),
-    { timeout: 20000, polling: 100 }, name, pageFilesOf(folder).length);
+    { timeout: 20000, polling: 100 }, name, cachedFilesOf(folder).length);
   }
 
   it('can be installed: no installability errors, with the game\'s name, icons and full screen in landscape',
