@@ -19,6 +19,7 @@ int Usage(const char* problem = nullptr, FILE* out = stderr) {
                  "       lopstrike --headless --script FILE [--dump OUT] [--record FILE] [--autoplay]\n"
                  "  --script runs a script only with --headless; --replay plays a script or a\n"
                  "  recording back in the window.\n"
+                 "  --verbose says on standard error how the picture is presented.\n"
                  "  --fail-step STEP makes one set-up step fail, for tests; STEP is one of:\n");
     int column = 0;
     for (size_t i = 0; i < session::kSetupStepCount; ++i) {
@@ -47,6 +48,7 @@ int PrepareLaunch(int argc, char** argv, session::LaunchOptions* options) {
         else if (std::strcmp(a, "--headless") == 0) options->headless = true;
         else if (std::strcmp(a, "--windowed") == 0) options->windowed = true;
         else if (std::strcmp(a, "--autoplay") == 0) options->autoplay = true;
+        else if (std::strcmp(a, "--verbose") == 0) options->verbose = true;
         else if (std::strcmp(a, "--script") == 0) { if (!value(&options->scriptPath)) return Usage(); }
         else if (std::strcmp(a, "--dump") == 0) { if (!value(&options->dumpPath)) return Usage(); }
         else if (std::strcmp(a, "--fail-step") == 0) { if (!value(&options->failStep)) return Usage(); }
