@@ -8,6 +8,7 @@
 #include "platform/display_objects.h"
 #include "platform/platform_state.h"
 #include "platform/present_rows.h"
+#include "platform/present_tiles.h"
 #include "platform/renderer_choice.h"
 #include "platform/window_events.h"
 
@@ -22,16 +23,8 @@ uint64_t presentedFrames = 0;
 
 // The game's own way: the back buffer's colours widened (on the processor's
 // vectors where it can) and scaled by nearest pixel into the window's pixels.
-// Only the tiles of the picture that changed since the last present are
-// converted and handed to the window, a run of neighbouring tiles at a time:
-// where little moves, X copies little. Small tiles pay: the particles are
-// single pixels all over the sky, and X's cost for each rectangle stays
-// below what it saves copying. A picture of more tiles than are counted goes
-// whole.
-constexpr int kTileRows = 8, kTileColumns = 16;
-constexpr int kMaxTileRows = 128, kMaxTileColumns = 128;
-constexpr int kMaxRects = kMaxTileRows * kMaxTileColumns / 2 + kMaxTileRows;
-
+// Only the tiles that changed since the last present are converted and
+// handed to the window, a run of neighbouring tiles at a time.
 struct WindowPixels {
     int windowW = 0, windowH = 0;
     Uint32 format = SDL_PIXELFORMAT_UNKNOWN;
@@ -44,8 +37,8 @@ struct WindowPixels {
     uint16_t sourceRow[kMaxSide];
     uint16_t firstColumn[kMaxSide + 1];  // for each column of the picture, its first on the window
     uint16_t firstRow[kMaxSide + 1];
-    bool changed[kMaxTileRows][kMaxTileColumns];
-    SDL_Rect rects[kMaxRects];
+    ChangedTiles tiles;
+    SDL_Rect rects[kMaxTileRuns];
     std::vector<uint32_t> row;  // one converted row of the back buffer
 };
 WindowPixels windowPixels;
@@ -86,36 +79,6 @@ void LayOut(int windowW, int windowH, int pictureW, int pictureH) {
         while (y >= 0 && p.sourceRow[y] >= at) --y;
         p.firstRow[at] = uint16_t(y + 1);
     }
-}
-
-int TileRows(const Surface* back) { return (back->height + kTileRows - 1) / kTileRows; }
-int TileColumns(const Surface* back) { return (back->width + kTileColumns - 1) / kTileColumns; }
-
-// Marks the tiles that changed and keeps their pixels as presented; false
-// when nothing changed.
-bool NoteChanges(const Surface* back, uint16_t* presented) {
-    WindowPixels& p = windowPixels;
-    const int width = back->width, columns = TileColumns(back);
-    bool any = false;
-    for (int tileRow = 0; tileRow < TileRows(back); ++tileRow) {
-        bool* changed = p.changed[tileRow];
-        std::fill(changed, changed + columns, false);
-        const int end = std::min(back->height, (tileRow + 1) * kTileRows);
-        for (int y = tileRow * kTileRows; y < end; ++y) {
-            const uint16_t* now = back->pixels.data() + size_t(y) * size_t(width);
-            uint16_t* before = presented + size_t(y) * size_t(width);
-            if (std::memcmp(now, before, size_t(width) * 2) == 0) continue;
-            for (int t = 0; t < columns; ++t) {
-                const int x = t * kTileColumns;
-                const size_t bytes = size_t(std::min(kTileColumns, width - x)) * 2;
-                if (std::memcmp(now + x, before + x, bytes) == 0) continue;
-                std::memcpy(before + x, now + x, bytes);
-                changed[t] = true;
-                any = true;
-            }
-        }
-    }
-    return any;
 }
 
 // The window's rows for picture rows [top, bottom), columns [first, last] of
@@ -167,7 +130,7 @@ bool PresentIntoWindowPixels(Surface* primary) {
         whole = true;
     }
     uint16_t* presented = primary->presented.data();
-    if (!whole && (TileRows(back) > kMaxTileRows || TileColumns(back) > kMaxTileColumns)) {
+    if (!whole && !FitsInTiles(back->width, back->height)) {
         if (std::memcmp(presented, back->pixels.data(), back->pixels.size() * 2) == 0) return true;
         whole = true;
     }
@@ -180,29 +143,20 @@ bool PresentIntoWindowPixels(Surface* primary) {
         SDL_UpdateWindowSurface(window);
         return true;
     }
-    if (!NoteChanges(back, presented)) return true;
+    if (!NoteChangedTiles(&p.tiles, back->pixels.data(), presented, back->width, back->height)) return true;
     ++presentedFrames;
     int rects = 0;
-    for (int tileRow = 0; tileRow < TileRows(back); ++tileRow) {
-        const bool* changed = p.changed[tileRow];
-        const int top = tileRow * kTileRows, bottom = std::min(back->height, top + kTileRows);
-        const int y0 = p.firstRow[top], y1 = p.firstRow[bottom];
-        for (int t = 0; t < TileColumns(back);) {
-            if (!changed[t]) {
-                ++t;
-                continue;
-            }
-            const int start = t;
-            while (t < TileColumns(back) && changed[t]) ++t;
-            const int first = start * kTileColumns, last = std::min(back->width, t * kTileColumns) - 1;
-            ScaleInto(back, target, top, bottom, first, last);
-            const int left = p.firstColumn[first], right = p.firstColumn[last + 1];
-            if (right > left && y1 > y0) p.rects[rects++] = SDL_Rect{p.layout.x + left, p.layout.y + y0, right - left, y1 - y0};
-        }
-    }
+    ForEachRun(p.tiles, back->width, back->height, [&](const TileRun& run) {
+        ScaleInto(back, target, run.top, run.bottom, run.left, run.right - 1);
+        const int left = p.firstColumn[run.left], right = p.firstColumn[run.right];
+        const int top = p.firstRow[run.top], bottom = p.firstRow[run.bottom];
+        if (right > left && bottom > top)
+            p.rects[rects++] = SDL_Rect{p.layout.x + left, p.layout.y + top, right - left, bottom - top};
+    });
     if (rects > 0) SDL_UpdateWindowSurfaceRects(window, p.rects, rects);
     return true;
 }
+
 void PresentWithRenderer(Surface* primary) {
     const Surface* back = primary->backBuffer;
     SDL_Renderer* renderer = primary->display->renderer;
