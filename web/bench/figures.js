@@ -110,21 +110,26 @@ async function autoplayCpu(session, cdp, withSound, seconds) {
       await opened.page.waitForFunction(() => lopstrikePage.machine.music.ready(), { timeout: 20000 });
     }
     await sleep(2000);
+    // An older build counts neither: null.
     const counters = () => opened.page.evaluate(() => {
       const program = lopstrikePage.machine.program();
-      return { passMs: program ? program.frames.spent.passMs : 0, frames: program ? program.frames.counts.run : 0,
-               presentMs: lopstrikePage.machine.display.spent.ms };
+      const spent = program && program.frames.spent;
+      const display = lopstrikePage.machine.display.spent;
+      return { passMs: spent ? spent.passMs : null, frames: program ? program.frames.counts.run : 0,
+               presentMs: display ? display.ms : null };
     });
     const before = { cpu: await processCpu(cdp), page: await counters(), at: Date.now() };
     await sleep(seconds * 1000);
     const after = { cpu: await processCpu(cdp), page: await counters(), at: Date.now() };
     const span = (after.at - before.at) / 1000;
     const pct = (s) => 100 * s / span;
+    const counted = before.page.passMs !== null && before.page.presentMs !== null;
     return {
       renderer: pct(after.cpu.renderer - before.cpu.renderer),
       gpu: pct(after.cpu.gpu - before.cpu.gpu),
-      frames: pct((after.page.passMs - before.page.passMs - (after.page.presentMs - before.page.presentMs)) / 1000),
-      presenting: pct((after.page.presentMs - before.page.presentMs) / 1000),
+      frames: counted ? pct((after.page.passMs - before.page.passMs -
+                             (after.page.presentMs - before.page.presentMs)) / 1000) : NaN,
+      presenting: counted ? pct((after.page.presentMs - before.page.presentMs) / 1000) : NaN,
       fps: (after.page.frames - before.page.frames) / span,
     };
   } finally {
@@ -140,7 +145,7 @@ async function pageCpu(session) {
     runs.silent.push(await autoplayCpu(session, cdp, false, 5));
   }
   const mean = (list, key) => list.reduce((s, r) => s + r[key], 0) / list.length;
-  const f = (v) => v.toFixed(1) + '%';
+  const f = (v) => (Number.isNaN(v) ? 'n/a' : v.toFixed(1) + '%');
   const sound = (key) => mean(runs.sound, key);
   console.log('the page over 10 s of ?autoplay with sound (% of a core; two rounds of 5 s, each beside 5 s without sound):');
   console.log('  renderer process ' + f(sound('renderer')) + ' (target under 10%), GPU process ' + f(sound('gpu')) +
