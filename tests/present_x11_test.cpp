@@ -22,6 +22,12 @@
 #include "session/devices.h"
 #include "session/session.h"
 
+// LeakSanitizer: SDL on X11 opens a D-Bus connection whose buffers libdbus
+// keeps to the end (tests/live_display.supp says the same for the game's live
+// runs); this is the test that runs SDL on a real display in this process.
+extern "C" const char* __lsan_default_suppressions();
+extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
+
 namespace {
 
 class PartialPresent : public FreshStart {};
