@@ -15,7 +15,7 @@ CONFIGURE = cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   $(if $(wildcard $(BUILD)/CMakeCache.txt),,-DCMAKE_CXX_COMPILER=g++) -DLOPSTRIKE_WERROR=$(1) >/dev/null
 
 .PHONY: deps test-deps game build asan-build play test install uninstall bench mix fuzz soak clean \
-        web-deps web web-test web-bench
+        web-deps web web-test web-bench deb-deps dist deb web-dist
 
 deps:
 	@./tools/install-deps.sh play
@@ -75,8 +75,12 @@ uninstall:
 bench: build
 	BENCH_JSON="$(BENCH_JSON)" COMPARE="$(COMPARE)" BENCH_STRICT="$(BENCH_STRICT)" ./tools/run-bench.sh $(BUILD)
 
-# About a minute in real time: the replays play their sound into files.
-mix: build
+# About a minute in real time: the replays play their sound into files. It
+# builds only the game, its data and the report (a folder made before is
+# kept as it was configured).
+mix: deps
+	@test -f $(BUILD)/CMakeCache.txt || $(call CONFIGURE,OFF)
+	cmake --build $(BUILD) -j$(JOBS) --target lopstrike game_data mixreport
 	./tools/run-mix.sh $(BUILD)
 
 fuzz: test-deps
@@ -117,11 +121,13 @@ $(PARTICLE_TRACE): $(PARTICLE_TRACE_SOURCES) src/game/particles.h src/core/rando
 	$(CXX) -std=c++17 -O2 -g -DNDEBUG -Wall -Wextra -Isrc $(PARTICLE_TRACE_SOURCES) -o $@
 
 # The browser build in Debian's headless chromium: the machine, then the game
-# beside the desktop build's (the same dumps, screenshots and pictures).
-web-test: web $(PARTICLE_TRACE)
+# beside the desktop build's (the same dumps, screenshots and pictures), and
+# the page bundle served from a sub-folder.
+web-test: web-dist $(PARTICLE_TRACE)
 	cmake --build $(BUILD) -j$(JOBS) --target lopstrike
 	LOPSTRIKE_WEB_BUILD=$(abspath $(WEB_BUILD)) LOPSTRIKE_PARTICLE_TRACE=$(abspath $(PARTICLE_TRACE)) \
-	  LOPSTRIKE_NATIVE_BUILD=$(abspath $(BUILD)) node --test web/test/web.test.js web/test/game.test.js
+	  LOPSTRIKE_NATIVE_BUILD=$(abspath $(BUILD)) LOPSTRIKE_WEB_ZIP=$(abspath $(DIST))/lopstrike-web-$(VERSION).zip \
+	  node --test web/test/web.test.js web/test/game.test.js web/test/bundle.test.js
 
 # The browser's figures, printed beside the desktop's from `make bench`
 # (build/bench.json, when there is one): the download, the first frame after
@@ -129,6 +135,33 @@ web-test: web $(PARTICLE_TRACE)
 web-bench: web
 	LOPSTRIKE_WEB_BUILD=$(abspath $(WEB_BUILD)) LOPSTRIKE_BENCH_JSON=$(abspath $(BUILD))/bench.json \
 	  node web/bench/figures.js
+
+# The release, in $(DIST): the version is VERSION's, the archives are made
+# from the last commit (see "Releases" in the README).
+VERSION := $(strip $(file <VERSION))
+DIST ?= dist
+
+# The last commit as lopstrike-VERSION.tar.gz, the same bytes every time from
+# the same commit: git archive's order, its owners (root) and times (the
+# commit's), gzip without a name or time. Uncommitted changes are left out.
+dist:
+	@test -e .git || { echo "make dist works in a git clone: the archive is made from its last commit" >&2; exit 1; }
+	@git diff --quiet HEAD -- || echo "make dist: uncommitted changes are left out of the archive"
+	@mkdir -p $(DIST)
+	git archive --format=tar.gz -9 --prefix=lopstrike-$(VERSION)/ -o $(DIST)/lopstrike-$(VERSION).tar.gz HEAD
+	@echo "Wrote $(DIST)/lopstrike-$(VERSION).tar.gz"
+
+deb-deps:
+	@./tools/install-deps.sh deb
+
+# The Debian package, built from the source archive in a fresh folder by
+# dpkg-buildpackage and checked by lintian (no error, no warning allowed).
+deb: deb-deps dist
+	./tools/build-deb.sh $(DIST)/lopstrike-$(VERSION).tar.gz $(DIST) $(JOBS)
+
+# The page bundle: the browser build's files for a static host, in one zip.
+web-dist: web
+	node web/bundle.js $(WEB_BUILD) $(DIST)/lopstrike-web-$(VERSION).zip
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(WEB_BUILD)

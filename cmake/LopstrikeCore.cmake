@@ -2,6 +2,7 @@
 # and FluidSynth. The game's own build and the fuzz build both make it, so
 # tests, benchmarks and fuzz targets link the same code the game runs.
 include(${CMAKE_CURRENT_LIST_DIR}/LopstrikeFlags.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/LopstrikeVersion.cmake)
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
 pkg_check_modules(SDL2_MIXER REQUIRED IMPORTED_TARGET SDL2_mixer)
@@ -16,4 +17,5 @@ function(add_lopstrike_core name root)
   target_include_directories(${name} PUBLIC ${root}/src)
   target_link_libraries(${name} PUBLIC PkgConfig::SDL2 PkgConfig::SDL2_MIXER PkgConfig::FLUIDSYNTH)
   lopstrike_flags(${name})
+  lopstrike_version_source(${name})
 endfunction()

@@ -1,7 +1,8 @@
-# `make install`: the game, its data, the desktop entry, the icons and the
-# AppStream metadata under the prefix, and the list of those files, which
-# `make uninstall` (cmake/Uninstall.cmake) removes. The game finds its data
-# from bin/ as ../share/lopstrike, so the two must stay side by side.
+# `make install`: the game, its data, the desktop entry, the icons, the
+# AppStream metadata and the manual page under the prefix, and the list of
+# those files, which `make uninstall` (cmake/Uninstall.cmake) removes. The
+# game finds its data from bin/ as ../share/lopstrike, so the two must stay
+# side by side.
 set(LOPSTRIKE_APP_ID io.github.lopstrike.Lopstrike)
 set(LOPSTRIKE_ICON_SIZES 64 128 256)
 
@@ -31,6 +32,7 @@ install(DIRECTORY ${CMAKE_BINARY_DIR}/data/gfx ${CMAKE_BINARY_DIR}/data/sfx ${CM
         DESTINATION share/lopstrike)
 install(FILES ${CMAKE_SOURCE_DIR}/desktop/${LOPSTRIKE_APP_ID}.desktop DESTINATION share/applications)
 install(FILES ${CMAKE_SOURCE_DIR}/desktop/${LOPSTRIKE_APP_ID}.metainfo.xml DESTINATION share/metainfo)
+install(FILES ${CMAKE_SOURCE_DIR}/desktop/lopstrike.6 DESTINATION share/man/man6)
 foreach(size IN LISTS LOPSTRIKE_ICON_SIZES)
   install(FILES ${icon_dir}/lopstrike-${size}.png
           DESTINATION share/icons/hicolor/${size}x${size}/apps RENAME ${LOPSTRIKE_APP_ID}.png)

@@ -31,5 +31,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
         from = end;
     }
+    // The sequencer finds the tempo changes it drops through their index.
+    size_t tempos = 0;
+    for (const plat::MidiEvent& e : song.events) tempos += e.status == plat::kMidiTempo;
+    if (song.tempoEvents.size() != tempos) std::abort();
+    for (size_t i = 0; i < song.tempoEvents.size(); ++i) {
+        const uint32_t at = song.tempoEvents[i];
+        if (at >= song.events.size() || song.events[at].status != plat::kMidiTempo ||
+            (i > 0 && at <= song.tempoEvents[i - 1]))
+            std::abort();
+    }
     return 0;
 }

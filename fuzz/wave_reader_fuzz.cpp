@@ -12,10 +12,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     WaveInfo info{};
     std::vector<uint8_t> samples;
     if (ReadWaveFile(path.c_str(), &info, &samples) == 0) {
-        // What it gives must agree with itself and never exceed what the bank
-        // takes, whatever length the file claims.
-        if (info.byteCount < 0 || samples.size() != size_t(info.byteCount) ||
-            samples.size() > size_t(plat::kSoundBufferMaxBytes))
+        // What it gives must agree with itself, hold no more than the file
+        // does and never exceed what the bank takes, whatever length the
+        // file claims.
+        if (info.storedCount < 0 || info.storedCount > info.byteCount || samples.size() != size_t(info.storedCount) ||
+            samples.size() > size || info.byteCount > plat::kSoundBufferMaxBytes)
             std::abort();
     }
     return 0;

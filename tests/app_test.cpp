@@ -52,7 +52,8 @@ TEST(FatalSetupError, EachFailingStepShowsItsMessageAndNoFrameIsDrawn) {
         HeadlessOptions o;
         o.extraArgs = {"--fail-step", c.step};
         HeadlessResult r = RunHeadless("frames 20\nat 1 dump\nat 1 shot " + shot + "\n", o);
-        ASSERT_EQ(r.exitCode, 0) << c.step << r.output;
+        // A program that ended on a fatal error did not do its work.
+        ASSERT_EQ(r.exitCode, 1) << c.step << r.output;
         EXPECT_EQ(r.at(1)["fatalMessages"], nlohmann::json(c.messages)) << c.step;
         EXPECT_EQ(r.at(1)["quitRequested"], 1);
         // The first pass draws nothing, and its close ends the program.

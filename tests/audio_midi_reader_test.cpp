@@ -19,13 +19,14 @@ namespace {
 struct Read {
     int32_t result;
     plat::MidiSequence song;
+    const char* why;  // said of a refused song
 };
 
 Read ReadBytes(const std::string& bytes) {
     static const fs::path dir = MakeTempDir("midi");
     WriteFile(dir / "song.dat", bytes);
-    Read r{0, {}};
-    r.result = ReadMidiFile((dir / "song.dat").c_str(), &r.song);
+    Read r{0, {}, "not set"};
+    r.result = ReadMidiFile((dir / "song.dat").c_str(), &r.song, &r.why);
     return r;
 }
 
@@ -94,13 +95,19 @@ TEST(MidiReader, AcceptsTheLayoutsTheFormatAllows) {
         {"bytes after the last track", SmfHeader(0, 1) + track + "trailing"},
         {"bytes after end-of-track inside the chunk", SmfHeader(0, 1) + Track(Ev(0, {0x90, 60, 1}) + kEndOfTrack + "zz")},
         {"an empty track", SmfHeader(1, 2) + Track("") + track},
-        {"128 tracks", [&] {
-             std::string s = SmfHeader(1, 128);
-             for (int i = 0; i < 128; ++i) s += track;
+        {"1024 tracks", [&] {
+             std::string s = SmfHeader(1, 1024);
+             for (int i = 0; i < 1024; ++i) s += track;
              return s;
          }()},
+        {"25 frames a second of 40 ticks", SmfHeader(0, 1, 0xE728) + track},
+        {"29.97 frames a second of 80 ticks", SmfHeader(0, 1, 0xE350) + track},
     };
-    for (const Case& c : cases) EXPECT_EQ(ReadBytes(c.bytes).result, 0) << c.name;
+    for (const Case& c : cases) {
+        const Read r = ReadBytes(c.bytes);
+        EXPECT_EQ(r.result, 0) << c.name << ": " << (r.why ? r.why : "");
+        EXPECT_EQ(r.why, nullptr) << c.name;
+    }
 }
 
 TEST(MidiReader, RefusesWhatIsNoWellFormedSong) {
@@ -118,9 +125,10 @@ TEST(MidiReader, RefusesWhatIsNoWellFormedSong) {
         {"a header running past the file", headerPastEnd},
         {"format 3", SmfHeader(3, 1) + good},
         {"no tracks", SmfHeader(0, 0)},
-        {"129 tracks", SmfHeader(1, 129) + good},
+        {"1025 tracks", SmfHeader(1, 1025) + good},
         {"a division of 0", SmfHeader(0, 1, 0) + good},
-        {"a time-code division", SmfHeader(0, 1, 0xE728) + good},
+        {"23 frames a second", SmfHeader(0, 1, 0xE928) + good},
+        {"no ticks a frame", SmfHeader(0, 1, 0xE700) + good},
         {"fewer tracks than the header says", SmfHeader(1, 2) + good},
         {"a track longer than the file", TruncatedSong(25600)},
         {"a chunk id that is not text", SmfHeader(0, 1) + "\xC1\xC2\xC3\xC4" + Be32(0) + good},
@@ -153,7 +161,11 @@ TEST(MidiReader, RefusesWhatIsNoWellFormedSong) {
                                                        Ev(0x0FFFFFFF, {0x90, 1, 1}) + Ev(0x0FFFFFFF, {0x80, 1, 1}) +
                                                        Ev(0x0FFFFFFF, {0x90, 1, 1}))},
     };
-    for (const Case& c : cases) EXPECT_EQ(ReadBytes(c.bytes).result, -1) << c.name;
+    for (const Case& c : cases) {
+        const Read r = ReadBytes(c.bytes);
+        EXPECT_EQ(r.result, -1) << c.name;
+        EXPECT_NE(r.why, nullptr) << c.name << ": a song that is there is refused with a reason";
+    }
 }
 
 TEST(MidiReader, EveryCutOfASongIsRefused) {
@@ -201,7 +213,9 @@ TEST(MidiReader, APipeAFolderOrADeviceIsMissing) {
     EXPECT_FALSE(blocked) << "the read waited on the pipe";
     EXPECT_EQ(ReadMidiFile(dir.c_str(), &song), -1);
     EXPECT_EQ(ReadMidiFile("/dev/zero", &song), -1);
-    EXPECT_EQ(ReadMidiFile((dir / "missing.dat").c_str(), &song), -1);
+    const char* why = "not set";
+    EXPECT_EQ(ReadMidiFile((dir / "missing.dat").c_str(), &song, &why), -1);
+    EXPECT_EQ(why, nullptr) << "a missing song just goes missing";
 }
 
 TEST(MidiReader, ASongLargerThanSixteenMegabytesIsRefused) {

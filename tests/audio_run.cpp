@@ -62,9 +62,9 @@ long SteadyResidentKb(const GameRun& run) {
 GameRun RunGame(const std::string& script, const GameRunOptions& options) {
     const fs::path work = MakeTempDir("game-run");
     const fs::path dataDir = options.dataDir.empty() ? CopyOfGameData("game-run-data") : options.dataDir;
-    const std::string scriptPath = (work / "script.txt").string(), dumpPath = (work / "dump.jsonl").string();
-    const std::string outPath = (work / "output.txt").string();
-    WriteFile(scriptPath, script);
+    const std::string scriptPath = options.scriptFile.empty() ? (work / "script.txt").string() : options.scriptFile.string();
+    const std::string dumpPath = (work / "dump.jsonl").string(), outPath = (work / "output.txt").string();
+    if (options.scriptFile.empty()) WriteFile(scriptPath, script);
 
     // Everything the child needs is made before the fork: after it, only
     // calls that are safe in a child of a threaded process.
@@ -87,12 +87,17 @@ GameRun RunGame(const std::string& script, const GameRunOptions& options) {
     const std::string dir = dataDir.string();
 
     GameRun run;
+    const auto started = std::chrono::steady_clock::now();
     const pid_t pid = fork();
     if (pid == 0) {
         if (chdir(dir.c_str()) != 0) _exit(126);
         if (options.addressSpaceLimit) {
             const rlimit limit{options.addressSpaceLimit, options.addressSpaceLimit};
             setrlimit(RLIMIT_AS, &limit);
+        }
+        if (options.stackLimit) {
+            const rlimit limit{options.stackLimit, options.stackLimit};
+            setrlimit(RLIMIT_STACK, &limit);
         }
         dup2(out, 1);
         dup2(out, 2);
@@ -120,6 +125,7 @@ GameRun RunGame(const std::string& script, const GameRunOptions& options) {
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
+    run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     if (run.exitCode != kTimedOut)
         run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     // Not the child's ru_maxrss: on Linux a child that execs after the fork

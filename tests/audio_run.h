@@ -18,6 +18,7 @@ struct GameRun {
     std::vector<long> residentKb;  // its resident memory, looked at every 10 ms
     std::string output;       // standard output and error
     nlohmann::json closing;   // the last dump line; null when there is none
+    double seconds = 0;       // from its start to its end (or the time limit)
 };
 
 struct GameRunOptions {
@@ -25,6 +26,8 @@ struct GameRunOptions {
     bool headless = false;                // --headless --script instead of --replay
     std::string audioDriver = "dummy";    // SDL_AUDIODRIVER for live runs
     uint64_t addressSpaceLimit = 0;       // bytes, 0 for none
+    uint64_t stackLimit = 0;              // bytes, 0 for the test program's own
+    std::filesystem::path scriptFile;     // a file of the test's own in place of `script`
     std::vector<std::pair<std::string, std::string>> environment;
 };
 

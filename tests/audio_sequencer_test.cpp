@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -322,4 +323,88 @@ TEST(SequencerMatchesFileplayer, ASongThatLastsNoTimePlaysOnce) {
     const std::string song = SmfHeader(0, 1) + Track(Ev(0, {0xC0, 19}) + Ev(0, {0x90, 60, 100}) + kEndOfTrack);
     const Played played = ThroughOurSequencer({Start(song, 9999), Render(kRate)});
     EXPECT_EQ(CountNoteOns(played.events), 1);
+}
+
+namespace {
+
+// `notes` note-ons at tick 0 and their note-offs at tick 1: far more than the
+// synthesizer can take in one chunk.
+std::string DenseTick(int notes) {
+    std::string t = Ev(0, {0x90, 0, 100});
+    for (int i = 1; i < notes; ++i) t += Ev(0, {i % 128, 100});
+    t += Ev(1, {0, 0});
+    for (int i = 1; i < notes; ++i) t += Ev(0, {i % 128, 0});
+    return t;
+}
+
+std::map<uint32_t, int> EventsPerChunk(const Played& played) {
+    std::map<uint32_t, int> perChunk;
+    for (const Sent& e : played.events) ++perChunk[e.block * 64 / plat::kMidiChunkSamples];
+    return perChunk;
+}
+
+uint32_t BlockOfFirst(const Played& played, int type, int key) {
+    for (const Sent& e : played.events)
+        if (e.type == type && e.p1 == key) return e.block;
+    return UINT32_MAX;
+}
+
+}  // namespace
+
+TEST(SequencerBound, SendsAtMostWhatTheSynthesizerCanTakeInAChunk) {
+    // 20,000 notes a play, played over and over: sent whole, each block of
+    // the audio thread would spend seconds in the synthesizer.
+    const std::string song = SmfHeader(0, 1, 96) + Track(DenseTick(20000) + kEndOfTrack);
+    const Played played = ThroughOurSequencer({Start(song, 9999), Render(kRate)});
+    const std::map<uint32_t, int> perChunk = EventsPerChunk(played);
+    ASSERT_GE(perChunk.size(), size_t(kRate) / plat::kMidiChunkSamples);
+    for (const auto& [chunk, count] : perChunk) ASSERT_LE(count, int(plat::kMidiEventsPerChunk)) << "chunk " << chunk;
+    EXPECT_EQ(perChunk.begin()->second, int(plat::kMidiEventsPerChunk)) << "what it can take, it is sent";
+}
+
+TEST(SequencerBound, ATempoChangeAmongTheDroppedEventsStillCounts) {
+    // A note a beat of 96 ticks on, the beat halved by a tempo change at tick
+    // 0: it falls where it falls without a crowd around the change, though
+    // the change is dropped with the notes beyond what the chunk can take.
+    const std::string halved = Ev(0, {0xFF, 0x51, 3, 0x03, 0xD0, 0x90});  // 250,000 us a beat
+    const std::string late = Ev(96, {0x91, 60, 100}) + Ev(96, {0x81, 60, 0}) + kEndOfTrack;
+    auto crowd = [](int notes) {
+        std::string t = Ev(0, {0x90, 0, 100});
+        for (int i = 1; i < notes; ++i) t += Ev(0, {i % 50, 100});
+        return t;
+    };
+    const std::string alone = SmfHeader(0, 1, 96) + Track(halved + late);
+    const std::string crowded = SmfHeader(0, 1, 96) + Track(crowd(2000) + halved + crowd(1000) + late);
+    const std::string unchanged = SmfHeader(0, 1, 96) + Track(crowd(3000) + late);
+    const uint32_t want = BlockOfFirst(ThroughOurSequencer({Start(alone), Render(kRate)}), 0x90, 60);
+    ASSERT_LT(want, 200u);
+    const Played played = ThroughOurSequencer({Start(crowded), Render(kRate)});
+    ASSERT_LT(EventsPerChunk(played).begin()->second, 2000) << "the tempo change is among the dropped";
+    EXPECT_EQ(BlockOfFirst(played, 0x90, 60), want);
+    EXPECT_GT(BlockOfFirst(ThroughOurSequencer({Start(unchanged), Render(kRate)}), 0x90, 60), want + 10)
+        << "at the first tempo the note falls a good deal later";
+}
+
+TEST(SequencerBound, ASongInSmpteFramesCountsItsTicksASecond) {
+    // 25 frames of 40 ticks: the note ends 1000 ticks, one second, after it
+    // starts, and a tempo event changes nothing.
+    for (const std::string& tempo : {std::string(), Ev(0, {0xFF, 0x51, 3, 0x03, 0xD0, 0x90})}) {
+        const std::string song = SmfHeader(0, 1, 0xE728) + Track(tempo + Ev(0, {0xC0, 19}) + Ev(0, {0x90, 60, 100}) +
+                                                                   Ev(1000, {0x80, 60, 0}) + kEndOfTrack);
+        const Played played = ThroughOurSequencer({Start(song), Render(2 * kRate)});
+        EXPECT_EQ(BlockOfFirst(played, 0x90, 60), 0u);
+        const uint32_t end = BlockOfFirst(played, 0x80, 60);
+        EXPECT_GE(end, uint32_t(kRate / 64));
+        EXPECT_LE(end, uint32_t(kRate / 64 + 1));
+    }
+}
+
+TEST(SequencerBound, EveryOneOfTwoHundredTracksIsPlayed) {
+    std::string song = SmfHeader(1, 200, 96);
+    for (int t = 0; t < 200; ++t) {
+        const int channel = t % 16, key = 40 + t % 64;
+        song += Track(Ev(uint32_t(t), {0x90 | channel, key, 100}) + Ev(96, {0x80 | channel, key, 0}) + kEndOfTrack);
+    }
+    const Played played = ThroughOurSequencer({Start(song), Render(3 * kRate)});
+    EXPECT_EQ(CountNoteOns(played.events), 200);
 }

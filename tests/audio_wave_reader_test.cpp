@@ -25,7 +25,7 @@ Read ReadBytes(const std::string& bytes) {
     static fs::path dir = MakeTempDir("wave");
     fs::path file = dir / "sound.dat";
     WriteFile(file, bytes);
-    Read r{0, {-7, -7}, {}};
+    Read r{0, {-7, -7, -7}, {}};
     r.result = ReadWaveFile(file.c_str(), &r.info, &r.samples);
     return r;
 }
@@ -70,6 +70,7 @@ TEST(WaveReader, AcceptsWellFormedLayouts) {
         ASSERT_EQ(r.result, 0) << c.name;
         EXPECT_EQ(r.info.fileSampleRate, 22050) << c.name;
         EXPECT_EQ(r.info.byteCount, 101) << c.name;
+        EXPECT_EQ(r.info.storedCount, 101) << c.name;
         EXPECT_EQ(r.samples, std::vector<uint8_t>(samples.begin(), samples.end())) << c.name;
     }
 }
@@ -103,7 +104,8 @@ TEST(WaveReader, RefusesBrokenFiles) {
     for (const Case& c : cases) EXPECT_EQ(ReadBytes(c.bytes).result, -1) << c.name;
 }
 
-// A sound lasts as long as its header says: what the file lacks is silence.
+// A sound lasts as long as its header says: what the file lacks is silence,
+// which is counted, not stored.
 TEST(WaveReader, KeepsTheDeclaredLengthsTheFileDoesNotHold) {
     const std::string fmt = Chunk("fmt ", FormatBody(1, 16000, false));
     const std::string whole = Riff(fmt + Chunk("data", Samples(400)));
@@ -116,28 +118,32 @@ TEST(WaveReader, KeepsTheDeclaredLengthsTheFileDoesNotHold) {
     dataPastItsForm.replace(4, 4, Le32(uint32_t(4 + 24 + 8 + 10)));
     std::string hugeDataCut = whole.substr(0, whole.size() - 150);
     hugeDataCut.replace(12 + 24 + 4, 4, Le32(0xFFFFFFF0u));
+    std::string megabytesDeclared = whole.substr(0, 12 + 24 + 8 + 64);
+    megabytesDeclared.replace(12 + 24 + 4, 4, Le32(uint32_t(kMaxSamples)));
     const std::vector<uint8_t> all = Bytes(Samples(400));
-    std::vector<uint8_t> firstHundred = Bytes(Samples(100));
-    firstHundred.resize(400, 128);
 
     struct Case {
         const char* name;
         std::string bytes;
-        std::vector<uint8_t> samples;
+        int32_t length;                // as the sound lasts
+        std::vector<uint8_t> samples;  // as the file holds them
     } cases[] = {
-        {"data chunk cut short", whole.substr(0, 12 + 24 + 8 + 100), firstHundred},
-        {"data chunk cut to its header", whole.substr(0, 12 + 24 + 8), std::vector<uint8_t>(400, 128)},
-        {"RIFF and data sizes of 0xFFFFFFFF", pipeSizes, all},
-        {"RIFF size past the end of the file", formPastTheEnd, all},
-        {"data chunk running past its form", dataPastItsForm, all},
-        {"data size no sound needs, file cut", hugeDataCut, Bytes(Samples(250))},
+        {"data chunk cut short", whole.substr(0, 12 + 24 + 8 + 100), 400, Bytes(Samples(100))},
+        {"data chunk cut to its header", whole.substr(0, 12 + 24 + 8), 400, {}},
+        {"64 bytes declaring 16 MiB", megabytesDeclared, int32_t(kMaxSamples), Bytes(Samples(64))},
+        {"RIFF and data sizes of 0xFFFFFFFF", pipeSizes, 400, all},
+        {"RIFF size past the end of the file", formPastTheEnd, 400, all},
+        {"data chunk running past its form", dataPastItsForm, 400, all},
+        {"data size no sound needs, file cut", hugeDataCut, 250, Bytes(Samples(250))},
     };
     for (const Case& c : cases) {
         Read r = ReadBytes(c.bytes);
         ASSERT_EQ(r.result, 0) << c.name;
         EXPECT_EQ(r.info.fileSampleRate, 16000) << c.name;
-        EXPECT_EQ(r.info.byteCount, int32_t(c.samples.size())) << c.name;
+        EXPECT_EQ(r.info.byteCount, c.length) << c.name;
+        EXPECT_EQ(r.info.storedCount, int32_t(c.samples.size())) << c.name;
         EXPECT_EQ(r.samples, c.samples) << c.name;
+        EXPECT_LE(r.samples.capacity(), c.samples.size() + 64) << c.name << ": the silence is not stored";
     }
 }
 
@@ -183,15 +189,14 @@ TEST(WaveReader, EveryCutLoadsOnceTheDataHeaderIsIn) {
             continue;
         }
         ASSERT_EQ(r.result, 0) << "cut at " << keep;
-        std::vector<uint8_t> want = Bytes(Samples(keep - dataStart));
-        want.resize(40, 128);
-        EXPECT_EQ(r.samples, want) << "cut at " << keep;
+        EXPECT_EQ(r.info.byteCount, 40) << "cut at " << keep;
+        EXPECT_EQ(r.samples, Bytes(Samples(keep - dataStart))) << "cut at " << keep;
     }
 }
 
 TEST(WaveReader, DamagedHeadersNeverReadPastTheFile) {
-    // Whatever the damage, a success holds exactly byteCount samples, never
-    // more than the bank takes, and the file's own bytes where it has them.
+    // Whatever the damage, a success holds the storedCount samples the file
+    // has, never more than the sound lasts nor than the bank takes.
     const std::string whole = Wave(300, 16000, true);
     std::mt19937 random(1234);
     int loaded = 0;
@@ -202,8 +207,10 @@ TEST(WaveReader, DamagedHeadersNeverReadPastTheFile) {
         Read r = ReadBytes(bytes);
         if (r.result != 0) continue;
         ++loaded;
-        ASSERT_EQ(r.samples.size(), size_t(r.info.byteCount));
-        ASSERT_LE(r.samples.size(), kMaxSamples);
+        ASSERT_EQ(r.samples.size(), size_t(r.info.storedCount));
+        ASSERT_LE(r.info.storedCount, r.info.byteCount);
+        ASSERT_LE(size_t(r.info.byteCount), kMaxSamples);
+        ASSERT_LE(r.samples.size(), bytes.size());
     }
     EXPECT_GT(loaded, 0);
 }

@@ -64,26 +64,33 @@ DepsRun RunInstallDeps(const std::string& argument, bool allInstalled, bool bare
     return run;
 }
 
-// The cmake configure lines `make TARGET` would run, by `make -n`, in build
-// folders of the test's own.
-std::vector<std::string> ConfigureLines(const std::string& target) {
+// The commands `make TARGET` would run, by `make -n`, in build folders of
+// the test's own; continued lines are one command.
+std::vector<std::string> DryRunCommands(const std::string& target) {
     const fs::path dir = MakeTempDir("make-n"), log = dir / "log.txt";
     const std::string command = "make -n -C " + Quote(LOPSTRIKE_SOURCE_DIR) + " " + target +
                                 " BUILD=" + Quote(dir / "b") + " ASAN_BUILD=" + Quote(dir / "a") +
                                 " WEB_BUILD=" + Quote(dir / "w") + " >" + Quote(log) + " 2>&1";
     EXPECT_EQ(Shell(command), 0) << ReadFile(log);
-    std::vector<std::string> configures;
+    std::vector<std::string> commands;
     std::string joined;
     for (const std::string& line : Lines(ReadFile(log))) {
-        // Continued lines are one command.
         joined += line;
         if (!joined.empty() && joined.back() == '\\') {
             joined.pop_back();
             continue;
         }
-        if (joined.find("cmake -S . -B ") != std::string::npos) configures.push_back(joined);
+        commands.push_back(joined);
         joined.clear();
     }
+    return commands;
+}
+
+// The cmake configure lines among them.
+std::vector<std::string> ConfigureLines(const std::string& target) {
+    std::vector<std::string> configures;
+    for (const std::string& line : DryRunCommands(target))
+        if (line.find("cmake -S . -B ") != std::string::npos) configures.push_back(line);
     return configures;
 }
 
@@ -170,4 +177,22 @@ TEST(BuildSetup, OnlyTheTestBuildsTreatWarningsAsErrorsAndTheSanitizerBuildUsesC
     ASSERT_EQ(asan.size(), 1u);
     for (const char* option : {"-DLOPSTRIKE_WERROR=ON", "-DLOPSTRIKE_SANITIZE=ON", "-DCMAKE_CXX_COMPILER=clang++"})
         EXPECT_TRUE(Has(asan[0], option)) << asan[0];
+}
+
+// `make mix` measures the game's sound: it builds the game, its data and the
+// report, not the tests and benchmarks, nor their packages.
+TEST(BuildSetup, TheMixBuildsOnlyTheGameItsDataAndTheReport) {
+    bool built = false;
+    for (const std::string& line : DryRunCommands("mix")) {
+        EXPECT_FALSE(Has(line, "install-deps.sh test")) << line;
+        if (!Has(line, "cmake --build")) continue;
+        built = true;
+        EXPECT_TRUE(Has(line, "--target")) << "everything would be built: " << line;
+        std::istringstream words(line.substr(line.find("--target") + 8));
+        for (std::string word; words >> word;) {
+            const std::set<std::string> needed{"lopstrike", "game_data", "mixreport"};
+            EXPECT_EQ(needed.count(word), 1u) << word << " in " << line;
+        }
+    }
+    EXPECT_TRUE(built);
 }

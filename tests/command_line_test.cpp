@@ -77,6 +77,49 @@ TEST(CommandLine, TheUsageNamesEveryFailStepAndAnUnknownOneIsRefused) {
     EXPECT_EQ(known.exitCode, 0) << known.output;
 }
 
+// --help says what each option does for a player, and keeps the options for
+// tests and measuring apart; a mistake names the option it is about.
+TEST(CommandLine, TheHelpSaysWhatEachOptionDoesAndAMistakeNamesItsOption) {
+    ProgramResult help = RunWithDummyDrivers({"--help"});
+    ASSERT_EQ(help.exitCode, 0) << help.output;
+    const std::string& h = help.output;
+    const size_t players = h.find("For players:"), tests = h.find("For tests and measuring:");
+    ASSERT_NE(players, std::string::npos) << h;
+    ASSERT_NE(tests, std::string::npos) << h;
+    ASSERT_LT(players, tests) << h;
+    auto line = [&](const std::string& option) {
+        const size_t at = h.find("\n  " + option + " ");
+        return at == std::string::npos ? std::string() : h.substr(at + 1, h.find('\n', at + 1) - at - 1);
+    };
+    for (const char* option : {"--windowed", "--autoplay", "--record FILE", "--replay FILE", "--help", "--version"}) {
+        const size_t at = h.find("\n  " + std::string(option) + " ");
+        EXPECT_TRUE(at > players && at < tests) << option << " among the players' options\n" << h;
+    }
+    for (const char* option : {"--headless", "--script FILE", "--dump OUT", "--fail-step STEP"})
+        EXPECT_GT(h.find("\n  " + std::string(option) + " "), tests) << option << " among the tests' options\n" << h;
+    EXPECT_NE(line("--autoplay").find("the game plays itself"), std::string::npos) << h;
+    EXPECT_NE(line("--version").find("prints the version"), std::string::npos) << h;
+    for (const char* control : {"mouse", "left", "right", "shotgun", "machine gun", "Esc quits"})
+        EXPECT_NE(h.find(control), std::string::npos) << control << "\n" << h;
+
+    struct Mistake {
+        std::vector<std::string> args;
+        const char* said;
+    } mistakes[] = {
+        {{"--fulscreen"}, "lopstrike: unknown option --fulscreen\n"},
+        {{"--windowed", "extra"}, "lopstrike: unexpected argument extra\n"},
+        {{"--record"}, "lopstrike: --record needs a file to write\n"},
+        {{"--headless"}, "lopstrike: --headless needs --script FILE\n"},
+    };
+    for (const Mistake& m : mistakes) {
+        ProgramResult r = RunWithDummyDrivers(m.args, 10);
+        EXPECT_FALSE(r.timedOut) << m.said;
+        EXPECT_EQ(r.exitCode, 2) << m.said << r.output;
+        EXPECT_EQ(r.output.rfind(m.said, 0), 0u) << r.output;
+        EXPECT_NE(r.output.find("usage: lopstrike"), std::string::npos) << r.output;
+    }
+}
+
 // The list is the one the platform's set-up steps use: a step added to the
 // platform and not to the list could not be chosen, and the other way round.
 TEST(CommandLine, TheStepListIsTheNamesTheSessionAsksAbout) {

@@ -72,7 +72,7 @@ const std::vector<SavedGlobal> globalsAtLoad = {
     Keep(splatSound), Keep(landingSounds), Keep(chuteShotSounds), Keep(bunnyDeathSounds),
     Keep(gameSong), Keep(titleSong), Keep(landingSong), Keep(gameOverSong),
     // the game
-    Keep(progress), Keep(highScoreFile), Keep(randomState), Keep(bunnies), Keep(parachutes),
+    Keep(progress), Keep(highScoreFile), Keep(highScoreKept), Keep(randomState), Keep(bunnies), Keep(parachutes),
     Keep(crate), Keep(pickup), Keep(particles), Keep(sinTable), Keep(cosTable),
     Keep(FallingChuteEffect), Keep(ShreddedChuteEffect), Keep(BunnyDeathEffect),
     Keep(ShotgunBlastEffect), Keep(PuffEffect), Keep(BulletImpactEffect), Keep(CrateBurstEffect),

@@ -42,9 +42,12 @@ TEST_F(FuzzCorpus, WaveReader) {
         WaveInfo info{};
         std::vector<uint8_t> samples;
         if (ReadWaveFile(file.c_str(), &info, &samples) != 0) continue;
-        EXPECT_EQ(samples.size(), size_t(info.byteCount)) << file;
-        // A sound keeps its declared length where the file is cut short.
-        EXPECT_LE(samples.size(), size_t(plat::kSoundBufferMaxBytes)) << file;
+        EXPECT_EQ(samples.size(), size_t(info.storedCount)) << file;
+        // A sound keeps its declared length where the file is cut short, and
+        // holds only what the file has.
+        EXPECT_LE(info.storedCount, info.byteCount) << file;
+        EXPECT_LE(samples.size(), size_t(fs::file_size(file))) << file;
+        EXPECT_LE(info.byteCount, plat::kSoundBufferMaxBytes) << file;
     }
 }
 
@@ -56,6 +59,10 @@ TEST_F(FuzzCorpus, MidiReader) {
         ++loaded;
         ASSERT_FALSE(song.trackEnds.empty()) << file;
         EXPECT_EQ(song.trackEnds.back(), song.events.size()) << file;
+        std::vector<uint32_t> tempos;
+        for (uint32_t i = 0; i < song.events.size(); ++i)
+            if (song.events[i].status == plat::kMidiTempo) tempos.push_back(i);
+        EXPECT_EQ(song.tempoEvents, tempos) << file;
     }
     EXPECT_GT(loaded, 0) << "the seeds should hold songs that read";
 }

@@ -135,7 +135,8 @@ TEST(GameStatesScript, AWholeGameEndsInTheTitleWithTheTopScoreSaved) {
     EXPECT_EQ(stored, top);
     EXPECT_FALSE(fs::exists(data / "hiscore.dat.new"));
 
-    // The same game again, left with Esc on its statistics screen, saves nothing.
+    // The same game again, left with Esc on its statistics screen: no best above
+    // the one on file (there is none), so nothing is written.
     fs::path data2 = CopyOfGameData("esc-gameover");
     int escAt = landed + 300;
     HeadlessResult e = RunHeadless("at 2 buttons R\nat 3 buttons -\nat " + std::to_string(escAt) +

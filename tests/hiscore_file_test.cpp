@@ -108,7 +108,7 @@ TEST(HighScoreFile, AFolderInItsPlaceIsReadAsNoScoreAndTheFailedSaveIsReported) 
     HeadlessOptions options;
     options.dataDir = dir;
     HeadlessResult r = RunHeadless(IdleGame("at 2 dump\n"), options);
-    ASSERT_EQ(r.exitCode, 0) << r.output;
+    ASSERT_EQ(r.exitCode, 1) << r.output;
     EXPECT_EQ(r.at(2)["progress"]["topBodyCount"], 0);
     EXPECT_TRUE(fs::is_directory(dir / "hiscore.dat" / "inside"));
     EXPECT_FALSE(fs::exists(dir / "hiscore.dat.new"));
@@ -145,7 +145,7 @@ TEST(HighScoreFile, AnUnwritableFolderSavesInPlaceOrShowsFopenFailed) {
         options.prepare = BecomeUnprivileged;
         HeadlessResult r = RunHeadlessInChild(IdleGame(), dir, open.work, options);
         chmod(dir.c_str(), 0755);
-        ASSERT_EQ(r.exitCode, 0) << c.name << "\n" << r.output;
+        ASSERT_EQ(r.exitCode, c.saved ? 0 : 1) << c.name << "\n" << r.output;
         ASSERT_FALSE(r.dumps.empty()) << c.name;
         const auto& last = r.last();
         EXPECT_EQ(last["progress"]["state"], 0) << c.name;
@@ -265,36 +265,19 @@ TEST(HighScoreFile, PipesInPlaceOfTheScoreAndAPictureDoNotHangStartUp) {
     EXPECT_TRUE(fs::is_fifo(dir / "gfx" / "gfx001.dat"));
 }
 
-// Runs the game with its file size limited to `limit` bytes, so that the save
-// is killed by SIGXFSZ in the middle of writing. Gives the wait status.
-int RunWithFileSizeLimit(const fs::path& dir, const std::string& script, rlim_t limit) {
-    fs::path scriptPath = dir / ".." / (dir.filename().string() + "-script.txt");
-    WriteFile(scriptPath, script);
-    pid_t pid = fork();
-    if (pid == 0) {
-        int null = open("/dev/null", O_WRONLY);
-        dup2(null, 1);
-        dup2(null, 2);
-        if (chdir(dir.c_str()) != 0) _exit(120);
-        signal(SIGXFSZ, SIG_DFL);
-        rlimit r{limit, limit};
-        setrlimit(RLIMIT_FSIZE, &r);
-        execl(LOPSTRIKE_BIN, LOPSTRIKE_BIN, "--headless", "--script", scriptPath.c_str(), "--dump",
-              "/dev/null", static_cast<char*>(nullptr));
-        _exit(121);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return status;
-}
-
 TEST(HighScoreFile, ASaveKilledHalfWayKeepsTheStoredBest) {
-    fs::path dir = CopyOfGameData("hiscore-killed");
+    if (std::system("strace -V >/dev/null 2>&1") != 0) GTEST_SKIP() << "strace is not installed";
+    fs::path dir = CopyOfGameData("hiscore-killed"), work = MakeTempDir("hiscore-killed-work");
     WriteFile(dir / "hiscore.dat", kStored);
-    // Two bytes may be written, then the write of the other two kills the game.
-    int status = RunWithFileSizeLimit(dir, IdleGame(), 2);
-    ASSERT_TRUE(WIFSIGNALED(status)) << "status " << status;
-    EXPECT_EQ(WTERMSIG(status), SIGXFSZ);
+    // The new file is made, then the game is killed as it writes the best
+    // into it (the save's write is the run's only pwrite).
+    ChildRunOptions killed;
+    const char* sanitizer = std::getenv("ASAN_OPTIONS");
+    const std::string noLeakCheck = std::string(sanitizer ? sanitizer : "") + ":detect_leaks=0";
+    killed.launcher = {"env", "ASAN_OPTIONS=" + noLeakCheck, "strace", "-f", "-qq", "-o", "/dev/null",
+                       "-e", "trace=pwrite64", "-e", "inject=pwrite64:signal=SIGKILL"};
+    HeadlessResult k = RunHeadlessInChild(IdleGame(), dir, work, killed);
+    ASSERT_EQ(k.exitCode, 128 + SIGKILL) << k.output;
     const std::vector<fs::path> leftovers = NewFilesIn(dir);
     ASSERT_EQ(leftovers.size(), 1u) << "the game did not die in the save";
     EXPECT_LT(fs::file_size(leftovers[0]), 4u);

@@ -105,7 +105,8 @@ TEST_F(HudTest, HighScoreFileOfZeroToFourBytesFillsLowOrderBytesFirst) {
 }
 
 TEST_F(HudTest, SaveReplacesTheFileWithFourLittleEndianBytes) {
-    WriteFile("hiscore.dat", "old contents, longer than four bytes");
+    // A lower best, and more: the save keeps the larger best.
+    WriteFile("hiscore.dat", std::string("\x05\x00\x00\x00 and old contents after it", 30));
     const std::set<std::string> before = NamesIn(".");
     progress.topBodyCount = 0x01020304;
     SaveHighScore();
@@ -113,6 +114,7 @@ TEST_F(HudTest, SaveReplacesTheFileWithFourLittleEndianBytes) {
     EXPECT_EQ(NamesIn("."), before) << "nothing may be left beside the file";
     EXPECT_EQ(fatalMessageCount, 0);
 
+    WriteFile("hiscore.dat", std::string("\x00\x00\x00\x80", 4));  // the lowest best there is
     progress.topBodyCount = -2;
     SaveHighScore();
     EXPECT_EQ(ReadFile("hiscore.dat"), std::string("\xfe\xff\xff\xff", 4));

@@ -16,8 +16,9 @@ int Shell(const std::string& command) {
 
 std::string Quote(const fs::path& p) { return "'" + p.string() + "'"; }
 
-fs::path Install(const std::string& tag) {
-    const fs::path prefix = MakeTempDir(tag) / "prefix";
+fs::path Install(const std::string& tag) { return InstallAt(MakeTempDir(tag) / "prefix"); }
+
+fs::path InstallAt(const fs::path& prefix) {
     const fs::path log = prefix.parent_path() / "install.log";
     const std::string command = Quote(LOPSTRIKE_CMAKE) + " --install " + Quote(LOPSTRIKE_BUILD_DIR) +
                                 " --prefix " + Quote(prefix) + " >" + Quote(log) + " 2>&1";

@@ -15,6 +15,8 @@ std::string Quote(const std::filesystem::path& p);
 // The build installed into a fresh prefix (a folder of its own in the test's
 // temporary folder).
 std::filesystem::path Install(const std::string& tag);
+// The same into `prefix`, whose parent folder exists.
+std::filesystem::path InstallAt(const std::filesystem::path& prefix);
 // `make uninstall PREFIX=prefix`; its exit code, its output in `output`.
 int Uninstall(const std::filesystem::path& prefix, std::string* output);
 // Every file (not folder) below `root`, relative to it.

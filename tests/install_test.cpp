@@ -38,7 +38,8 @@ TEST(Install, PutsTheGameItsDataAndItsDesktopFilesUnderThePrefix) {
     const fs::path prefix = Install("install-layout");
     std::set<std::string> expected = {"bin/lopstrike", "share/lopstrike/installed-files",
                                       "share/applications/" + kAppId + ".desktop",
-                                      "share/metainfo/" + kAppId + ".metainfo.xml"};
+                                      "share/metainfo/" + kAppId + ".metainfo.xml",
+                                      "share/man/man6/lopstrike.6"};
     for (int size : {64, 128, 256}) {
         const std::string dir = std::to_string(size) + "x" + std::to_string(size);
         expected.insert("share/icons/hicolor/" + dir + "/apps/" + kAppId + ".png");

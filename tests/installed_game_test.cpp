@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "bmp_fixture.h"
+#include "file_fixtures.h"
 #include "headless_run.h"
 #include "install_fixture.h"
 
@@ -179,6 +180,7 @@ TEST(InstalledGame, ASoundfontNamedRelativeToTheStartingFolderStillLoads) {
     } cases[] = {
         {"fonts/gm.sf2", true},
         {"fonts/missing.sf2;fonts/gm.sf2", true},
+        {"fonts/missing.sf2:fonts/gm.sf2", true},
         {"fonts/missing.sf2", false},
     };
     for (const Case& c : cases) {
@@ -193,3 +195,92 @@ TEST(InstalledGame, ASoundfontNamedRelativeToTheStartingFolderStillLoads) {
     }
 }
 
+
+namespace {
+
+struct PlayerRun {
+    int exitCode = -1;
+    std::string output;
+    nlohmann::json last;
+};
+
+// The installed game started by a player without rights on the test's files
+// (root runs it as "nobody"), in `start`, with HOME and XDG_DATA_HOME only as
+// `settings` gives them; the script, the dump and the output lie in `work`.
+PlayerRun RunInstalledAsPlayer(const fs::path& program, const fs::path& start, const std::string& settings,
+                               const fs::path& work) {
+    WriteFile(work / "script.txt", IdleGame());
+    const std::string command = "cd " + Quote(start) + " && env -u XDG_DATA_HOME -u HOME " + settings +
+                                " SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy " + Quote(program) + " --replay " +
+                                Quote(work / "script.txt") + " --dump " + Quote(work / "dump.jsonl") + " >" +
+                                Quote(work / "out.txt") + " 2>&1";
+    ChildResult child = RunInChild([&](std::string* why) {
+        if (!BecomeUnprivileged(why)) return false;
+        const int code = Shell(command);
+        *why = "exit code " + std::to_string(code);
+        return code == 0;
+    });
+    PlayerRun run;
+    run.exitCode = child.exitCode;
+    run.output = child.report + "\n" + ReadFile(work / "out.txt");
+    const std::vector<std::string> dumps = Lines(ReadFile(work / "dump.jsonl"));
+    if (!dumps.empty()) run.last = nlohmann::json::parse(dumps.back());
+    return run;
+}
+
+}  // namespace
+
+// A place for the score that cannot be made or written is passed over for the
+// next: the data home, the home folder's, the folder the game started in.
+// Where none can keep it, the game says so once and plays on without it.
+TEST(InstalledGame, AScoreFolderThatCannotBeMadeOrWrittenIsPassedOver) {
+    OpenTempDir root("install-unusable");
+    const fs::path prefix = InstallAt(root.path / "prefix"), program = prefix / "bin/lopstrike";
+    const fs::path notAFolder = root.work / "a-file", home = root.work / "home";
+    const fs::path writable = root.work / "start", locked = root.path / "locked";
+    WriteFile(notAFolder, "");
+    fs::create_directories(home);
+    fs::create_directories(writable);
+    fs::create_directories(locked);
+    chmod(home.c_str(), 0777);
+    chmod(writable.c_str(), 0777);
+    chmod(locked.c_str(), 0555);
+    struct Case {
+        const char* name;
+        std::string settings;
+        fs::path start;
+        fs::path kept;  // where the score must be, or empty for nowhere
+    } cases[] = {
+        {"the data home names a file", "XDG_DATA_HOME=" + Quote(notAFolder) + " HOME=" + Quote(home), locked,
+         home / ".local/share/lopstrike/hiscore.dat"},
+        {"HOME is /", "HOME=/", writable, writable / "hiscore.dat"},
+        {"no HOME, started where nothing may be written", "", locked, {}},
+        {"nowhere at all", "XDG_DATA_HOME=" + Quote(notAFolder) + " HOME=/", locked, {}},
+    };
+    for (const Case& c : cases) {
+        const fs::path work = root.work / ("run-" + std::to_string(&c - cases));
+        fs::create_directories(work);
+        chmod(work.c_str(), 0777);
+        PlayerRun run = RunInstalledAsPlayer(program, c.start, c.settings, work);
+        EXPECT_EQ(run.exitCode, 0) << c.name << "\n" << run.output;
+        if (run.last.is_null()) {
+            ADD_FAILURE() << c.name << ": no dump\n" << run.output;
+            continue;
+        }
+        EXPECT_EQ(run.last["progress"]["state"], 0) << c.name << ": the game should be over and back at the title";
+        EXPECT_EQ(run.last["fatalMessages"].size(), 0u) << c.name << ": " << run.last["fatalMessages"];
+        const std::string line = "no folder can keep the best body count";
+        if (c.kept.empty()) {
+            const size_t at = run.output.find(line);
+            EXPECT_NE(at, std::string::npos) << c.name << "\n" << run.output;
+            EXPECT_EQ(run.output.find(line, at + 1), std::string::npos) << c.name << ": said once\n" << run.output;
+        } else {
+            EXPECT_EQ(ReadFile(c.kept), Score(0)) << c.name << "\n" << run.output;
+            fs::remove(c.kept);
+            EXPECT_EQ(run.output.find(line), std::string::npos) << c.name << "\n" << run.output;
+        }
+        EXPECT_TRUE(FilesBelow(locked).empty()) << c.name;
+        EXPECT_FALSE(fs::exists(writable / "hiscore.dat")) << c.name;
+        EXPECT_FALSE(fs::exists(prefix / "share/lopstrike/hiscore.dat")) << c.name;
+    }
+}

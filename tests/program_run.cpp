@@ -16,7 +16,7 @@ namespace fs = std::filesystem;
 
 pid_t StartProgram(const ProgramRun& run, const fs::path& outputPath) {
     const fs::path dir = run.dir.empty() ? CopyOfGameData("program") : run.dir;
-    std::vector<std::string> words{LOPSTRIKE_BIN};
+    std::vector<std::string> words{run.program.empty() ? std::string(LOPSTRIKE_BIN) : run.program.string()};
     words.insert(words.end(), run.args.begin(), run.args.end());
     std::vector<char*> argv;
     for (std::string& w : words) argv.push_back(w.data());
@@ -27,7 +27,8 @@ pid_t StartProgram(const ProgramRun& run, const fs::path& outputPath) {
     if (out < 0 || dup2(out, 1) < 0 || dup2(out, 2) < 0 || chdir(dir.c_str()) != 0) _exit(120);
     for (const auto& [name, value] : run.env) setenv(name.c_str(), value.c_str(), 1);
     if (run.fileSizeLimit >= 0) {
-        signal(SIGXFSZ, SIG_IGN);
+        // As a shell leaves it: the game itself must keep SIGXFSZ from killing it.
+        signal(SIGXFSZ, SIG_DFL);
         const rlimit r{rlim_t(run.fileSizeLimit), rlim_t(run.fileSizeLimit)};
         setrlimit(RLIMIT_FSIZE, &r);
     }

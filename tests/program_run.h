@@ -8,12 +8,13 @@
 #include <vector>
 
 struct ProgramRun {
+    std::filesystem::path program;  // default: the build's game
     std::vector<std::string> args;  // after the program's name
     std::filesystem::path dir;      // where it runs; default: a fresh copy of the data
     // Set for the run, e.g. {"SDL_VIDEODRIVER", "dummy"}.
     std::vector<std::pair<std::string, std::string>> env;
     double timeoutSeconds = 60;
-    long fileSizeLimit = -1;  // RLIMIT_FSIZE in bytes; writes past it fail (SIGXFSZ is ignored)
+    long fileSizeLimit = -1;  // RLIMIT_FSIZE in bytes, with SIGXFSZ as a shell leaves it (deadly)
 };
 
 struct ProgramResult {

@@ -110,6 +110,8 @@ void EnableAutoplay(bool on) {
 
 namespace {
 int loopExitCode = 0;
+uint32_t passes = 0;
+uint32_t firstGameFrame = 0;
 }  // namespace
 
 bool StartApplication(const session::LaunchOptions& options) {
@@ -128,12 +130,14 @@ bool StartApplication(const session::LaunchOptions& options) {
     if (options.headless || options.dumpPath) session::SetDumpWriter(WriteDump);
     EnableAutoplay(options.autoplay || session::ScriptWantsAutoplay());
     loopExitCode = 0;
+    passes = firstGameFrame = 0;
     GameInit();
     return true;
 }
 
 bool RunLoopPass() {
     if (!session::BeginLoopPass()) return false;
+    ++passes;
     plat::Message message;
     if (plat::TakeMessage(&message)) {
         if (message.kind == plat::MessageKind::Quit) {
@@ -143,17 +147,23 @@ bool RunLoopPass() {
         MainWindowProc(message);
     }
     GameFrame();
+    if (!firstGameFrame && progress.state != Title) firstGameFrame = passes;
     session::EndLoopPass();
     return true;
 }
 
 int StopApplication() {
+    // However the program ends (Esc in any state, the window closed, a
+    // signal), a best above the one on file is not lost.
+    SaveHighScoreOnExit();
     GameShutdown();
     session::FinishHeadlessRun();
     plat::DestroyMainWindow(mainWindow);
     session::StopSession();
     return loopExitCode;
 }
+
+uint32_t FirstGameFrame() { return firstGameFrame; }
 
 int RunGame(const session::LaunchOptions& options) {
     if (!StartApplication(options)) return 1;

@@ -1,4 +1,6 @@
 #pragma once
+#include <cstdint>
+
 #include "session/session.h"
 
 // The whole program: window, start-up, the message loop with one frame per
@@ -13,6 +15,10 @@ int RunGame(const session::LaunchOptions& options);
 bool StartApplication(const session::LaunchOptions& options);
 bool RunLoopPass();
 int StopApplication();
+
+// The frame (counted from 1) in which the run's first game began, or 0
+// while it has not left the title screen.
+uint32_t FirstGameFrame();
 
 // Hands the mouse to the built-in player (or gives it back).
 void EnableAutoplay(bool on);

@@ -6,6 +6,8 @@
 #include <system_error>
 
 #include "game/hud.h"
+#include "platform/files.h"
+#include "platform/midi_synth.h"
 #include "platform/program_folder.h"
 
 namespace fs = std::filesystem;
@@ -34,7 +36,7 @@ void MakeSoundfontsAbsolute() {
     std::string absolute;
     size_t from = 0;
     while (from <= list.size()) {
-        size_t to = list.find(';', from);
+        size_t to = list.find_first_of(plat::kSoundfontSeparators, from);
         if (to == std::string::npos) to = list.size();
         const std::string entry = list.substr(from, to - from);
         std::error_code error;
@@ -57,21 +59,28 @@ void MakeAbsolute(const char** path, std::string* storage) {
 
 }  // namespace
 
-bool FolderHoldsGameData(const std::string& folder) {
-    const fs::path root = folder;
+std::vector<std::string> GameDataFiles() {
+    std::vector<std::string> names;
     char name[32];
     for (int i = 0; i < 3; ++i) {
         std::snprintf(name, sizeof name, "gfx/gfx%03d.dat", i);
-        if (IsFile(root / name)) return true;
+        names.push_back(name);
     }
     for (int i = 0; i < 31; ++i) {
         std::snprintf(name, sizeof name, "sfx/sfx%03d.dat", i);
-        if (IsFile(root / name)) return true;
+        names.push_back(name);
     }
     for (int i = 0; i < 4; ++i) {
         std::snprintf(name, sizeof name, "music/mc%03d.dat", i);
-        if (IsFile(root / name)) return true;
+        names.push_back(name);
     }
+    return names;
+}
+
+bool FolderHoldsGameData(const std::string& folder) {
+    const fs::path root = folder;
+    for (const std::string& name : GameDataFiles())
+        if (IsFile(root / name)) return true;
     return false;
 }
 
@@ -120,9 +129,20 @@ void ChooseDataFolder(session::LaunchOptions* options) {
     fs::current_path(installed, error);
     if (error) return;
 
-    const std::string folder = ScoreFolder(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"));
-    // With no home at all the score stays where the player started the game.
-    scorePath = ((folder.empty() ? fs::path(startFolder) : fs::path(folder)) / "hiscore.dat").string();
-    if (!folder.empty()) MakeScoreFolder(folder);
-    highScoreFile = scorePath.c_str();
+    // The first place that can be made and written keeps the score: the data
+    // home, the home folder's, the folder the player started the game in.
+    const std::string places[] = {ScoreFolder(std::getenv("XDG_DATA_HOME"), nullptr),
+                                  ScoreFolder(nullptr, std::getenv("HOME")), startFolder};
+    for (const std::string& folder : places) {
+        if (folder.empty() || !MakeScoreFolder(folder) || !plat::CanKeepFileIn(folder.c_str(), "hiscore.dat"))
+            continue;
+        scorePath = (fs::path(folder) / "hiscore.dat").string();
+        highScoreFile = scorePath.c_str();
+        return;
+    }
+    std::fprintf(stderr,
+                 "lopstrike: no folder can keep the best body count (not $XDG_DATA_HOME/lopstrike, "
+                 "$HOME/.local/share/lopstrike or %s); the game plays on without saving it\n",
+                 startFolder.c_str());
+    highScoreFile = nullptr;
 }

@@ -2,10 +2,12 @@
 // holds game data (the build's data folder, as `make play` uses) reads it
 // there and keeps hiscore.dat beside it. An installed game started anywhere
 // else reads the data installed beside the program (../share/lopstrike) and
-// keeps the score in $XDG_DATA_HOME/lopstrike, or ~/.local/share/lopstrike.
+// keeps the score in $XDG_DATA_HOME/lopstrike, or ~/.local/share/lopstrike,
+// or the folder it was started in: the first that can be made and written.
 // Headless runs always use the current folder.
 #pragma once
 #include <string>
+#include <vector>
 
 #include "session/session.h"
 
@@ -13,9 +15,12 @@
 // when the rule above says so, turning the paths in `options` and in
 // SDL_SOUNDFONTS into absolute ones first so that they keep naming what they
 // named, and points
-// highScoreFile at the player's own folder, creating it.
+// highScoreFile at the player's own folder, creating it (null, said once on
+// standard error, when no place can keep it).
 void ChooseDataFolder(session::LaunchOptions* options);
 
+// The game's pictures, sounds and songs, relative to the data folder.
+std::vector<std::string> GameDataFiles();
 // True when `folder` holds any of the game's pictures, sounds or songs.
 bool FolderHoldsGameData(const std::string& folder);
 // The installed data folder for a program in `programFolder`, or empty when

@@ -9,6 +9,7 @@
 // standard error, or --help was answered).
 int PrepareLaunch(int argc, char** argv, session::LaunchOptions* options);
 
-// The exit code once the session is over: a session whose dump, screenshots
-// or recording were lost did not do what it was asked.
+// The exit code once the session is over: 1 after a fatal error (an error
+// box was shown) or when a dump, screenshot or recording was lost, as the
+// session did not do what it was asked.
 int FinalExitCode(int exitCode);

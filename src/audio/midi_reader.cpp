@@ -56,12 +56,21 @@ int RequiredMetaLength(uint8_t type) {
 }
 
 void Add(plat::MidiSequence* song, uint32_t tick, uint8_t status, uint8_t a, uint8_t b, uint8_t c) {
+    if (status == plat::kMidiTempo) song->tempoEvents.push_back(uint32_t(song->events.size()));
     song->events.push_back(plat::MidiEvent{tick, status, {a, b, c}});
 }
 
-bool ReadSysex(Bytes& in, uint32_t tick, plat::MidiSequence* song) {
+// Each check that fails says what it found; `why` then holds it.
+bool Refuse(const char** why, const char* reason) {
+    *why = reason;
+    return false;
+}
+
+constexpr const char* kPastTrack = "an event runs past the end of its track";
+
+bool ReadSysex(Bytes& in, uint32_t tick, plat::MidiSequence* song, const char** why) {
     uint32_t length = 0;
-    if (!ReadNumber(in, &length) || length > in.left()) return false;
+    if (!ReadNumber(in, &length) || length > in.left()) return Refuse(why, kPastTrack);
     const uint8_t* data = in.at;
     in.at += length;
     // The closing F7 is not part of the message; a message without one is
@@ -79,85 +88,90 @@ bool ReadSysex(Bytes& in, uint32_t tick, plat::MidiSequence* song) {
 
 // One track's events, from its first byte to its end-of-track event or its
 // last byte; whatever follows an end-of-track event in the chunk is ignored.
-bool ReadTrack(Bytes in, plat::MidiSequence* song) {
+bool ReadTrack(Bytes in, plat::MidiSequence* song, const char** why) {
     uint32_t tick = 0;
     uint8_t running = 0;
     while (in.at < in.end) {
         uint32_t delta = 0;
-        if (!ReadNumber(in, &delta) || in.at == in.end) return false;
-        if (uint64_t(tick) + delta > kMaxTick) return false;
+        if (!ReadNumber(in, &delta)) return Refuse(why, "a delta time is not a number of at most four bytes");
+        if (in.at == in.end) return Refuse(why, kPastTrack);
+        if (uint64_t(tick) + delta > kMaxTick) return Refuse(why, "an event falls beyond tick 2^31");
         tick += delta;
         uint8_t status = *in.at;
         if (status & 0x80) ++in.at;
         else if (running) status = running;
-        else return false;
+        else return Refuse(why, "running status with nothing to run on");
 
         if (status < 0xF0) {
             running = status;
             const size_t count = (status & 0xE0) == 0xC0 ? 1 : 2;  // program, channel pressure
-            if (in.left() < count) return false;
+            if (in.left() < count) return Refuse(why, kPastTrack);
             uint8_t data[2] = {0, 0};
             for (size_t i = 0; i < count; ++i) {
                 data[i] = *in.at++;
-                if (data[i] & 0x80) return false;
+                if (data[i] & 0x80) return Refuse(why, "a data byte has its top bit set");
             }
             Add(song, tick, status, data[0], data[1], 0);
         } else if (status == 0xF0 || status == 0xF7) {
             running = 0;
             if (status == 0xF0) {
-                if (!ReadSysex(in, tick, song)) return false;
+                if (!ReadSysex(in, tick, song, why)) return false;
             } else {
                 // An escape: bytes for a device, nothing the synthesizer plays.
                 uint32_t length = 0;
-                if (!ReadNumber(in, &length) || length > in.left()) return false;
+                if (!ReadNumber(in, &length) || length > in.left()) return Refuse(why, kPastTrack);
                 in.at += length;
             }
         } else if (status == 0xFF) {
             running = 0;
-            if (in.at == in.end) return false;
+            if (in.at == in.end) return Refuse(why, kPastTrack);
             const uint8_t type = *in.at++;
             uint32_t length = 0;
-            if ((type & 0x80) || !ReadNumber(in, &length) || length > in.left()) return false;
+            if (type & 0x80) return Refuse(why, "a meta event's type has its top bit set");
+            if (!ReadNumber(in, &length) || length > in.left()) return Refuse(why, kPastTrack);
             const uint8_t* data = in.at;
             in.at += length;
             const int required = RequiredMetaLength(type);
-            if (required >= 0 && length != uint32_t(required)) return false;
+            if (required >= 0 && length != uint32_t(required)) return Refuse(why, "a meta event has the wrong length");
             if (type == 0x2F) {
                 Add(song, tick, plat::kMidiTrackEnd, 0, 0, 0);
                 return true;
             }
             if (type == 0x51) {
-                if (data[0] == 0 && data[1] == 0 && data[2] == 0) return false;  // no time a beat
+                if (data[0] == 0 && data[1] == 0 && data[2] == 0) return Refuse(why, "a tempo of no time a beat");
                 Add(song, tick, plat::kMidiTempo, data[0], data[1], data[2]);
             }
         } else {
-            return false;  // system common and real-time messages have no place in a file
+            // System common and real-time messages have no place in a file.
+            return Refuse(why, "a system message in a track");
         }
     }
     return true;
 }
 
-bool ParseSong(const uint8_t* bytes, size_t size, plat::MidiSequence* song) {
-    if (size < 14 || std::memcmp(bytes, "MThd", 4) != 0) return false;
+bool ParseSong(const uint8_t* bytes, size_t size, plat::MidiSequence* song, const char** why) {
+    if (size < 14 || std::memcmp(bytes, "MThd", 4) != 0) return Refuse(why, "it is not a Standard MIDI File");
     const uint32_t headerLength = Be32(bytes + 4);
-    if (headerLength < 6 || headerLength > size - 8) return false;
+    if (headerLength < 6 || headerLength > size - 8) return Refuse(why, "its header is damaged");
     const uint16_t format = Be16(bytes + 8), tracks = Be16(bytes + 10), division = Be16(bytes + 12);
-    // Time code divisions are not supported; a division of 0 never advances.
-    if (format > 2 || tracks == 0 || tracks > plat::kMaxMidiTracks || division == 0 ||
-        (division & 0x8000))
-        return false;
+    if (format > 2) return Refuse(why, "its format is not 0, 1 or 2");
+    if (tracks == 0) return Refuse(why, "it has no tracks");
+    if (tracks > plat::kMaxMidiTracks) return Refuse(why, "it has more than 1024 tracks");
+    // A division of 0 never advances; time code counts in whole frame rates.
+    if (division == 0 || (plat::MidiTimedInFrames(division) && plat::MidiTicksPerSecond(division) <= 0))
+        return Refuse(why, "its division is neither ticks a beat nor 24, 25, 29.97 or 30 frames a second");
     song->division = division;
     size_t at = 8 + size_t(headerLength);
     for (uint16_t t = 0; t < tracks;) {
-        if (size - at < 8) return false;
+        if (size - at < 8) return Refuse(why, "it holds fewer tracks than its header says");
         const uint8_t* chunk = bytes + at;
         const uint32_t length = Be32(chunk + 4);
-        if (length > size - at - 8) return false;
+        if (length > size - at - 8) return Refuse(why, "a track runs past the end of the file");
         for (int i = 0; i < 4; ++i)
-            if (chunk[i] & 0x80) return false;  // not a chunk at all
+            if (chunk[i] & 0x80) return Refuse(why, "a chunk's name is not text");  // not a chunk at all
         at += 8 + size_t(length);
         if (std::memcmp(chunk, "MTrk", 4) != 0) continue;  // chunks of other kinds are skipped
-        if (!ReadTrack(Bytes{chunk + 8, chunk + 8 + length}, song)) return false;
+        if (!ReadTrack(Bytes{chunk + 8, chunk + 8 + length}, song, why)) return false;
         song->trackEnds.push_back(uint32_t(song->events.size()));
         ++t;
     }
@@ -166,13 +180,17 @@ bool ParseSong(const uint8_t* bytes, size_t size, plat::MidiSequence* song) {
 
 }  // namespace
 
-int32_t ReadMidiFile(const char* path, plat::MidiSequence* song) {
+int32_t ReadMidiFile(const char* path, plat::MidiSequence* song, const char** why) {
+    const char* unused = nullptr;
+    if (!why) why = &unused;
+    *why = nullptr;
     std::FILE* file = plat::OpenRegularFile(path);
     if (!file) return -1;
     std::vector<uint8_t> bytes;
     long size = -1;
     if (std::fseek(file, 0, SEEK_END) == 0) size = std::ftell(file);
     bool read = false;
+    *why = size == 0 ? "it is empty" : size > kMaxSongBytes ? "it is larger than 16 MiB" : "it cannot be read";
     if (size > 0 && size <= kMaxSongBytes && std::fseek(file, 0, SEEK_SET) == 0) {
         try {
             bytes.resize(size_t(size));
@@ -185,12 +203,15 @@ int32_t ReadMidiFile(const char* path, plat::MidiSequence* song) {
     if (!read) return -1;
     plat::MidiSequence parsed;
     try {
-        if (!ParseSong(bytes.data(), bytes.size(), &parsed)) return -1;
+        if (!ParseSong(bytes.data(), bytes.size(), &parsed, why)) return -1;
         parsed.events.shrink_to_fit();
+        parsed.tempoEvents.shrink_to_fit();
         parsed.sysexBytes.shrink_to_fit();
     } catch (const std::bad_alloc&) {
+        *why = "there is not the memory to hold it";
         return -1;
     }
+    *why = nullptr;
     *song = std::move(parsed);
     return 0;
 }

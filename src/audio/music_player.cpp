@@ -1,5 +1,6 @@
 #include "audio/music_player.h"
 
+#include <cstdio>
 #include <utility>
 
 #include "audio/midi_reader.h"
@@ -41,7 +42,12 @@ MusicId LoadSong(const char* fileName) {
     // Read and checked whole now: no song switch ever waits on a file, and a
     // song the synthesizer could not play is refused here, headless or not.
     plat::MidiSequence sequence;
-    if (ReadMidiFile(fileName, &sequence) != 0) return -1;
+    const char* why = nullptr;
+    if (ReadMidiFile(fileName, &sequence, &why) != 0) {
+        // A missing song just goes missing; one that is there is worth a word.
+        if (why) std::fprintf(stderr, "lopstrike: the song %s is refused: %s\n", fileName, why);
+        return -1;
+    }
     plat::MidiSong* song = plat::LoadMidiSong(std::move(sequence));
     if (!song) return -1;
     songTable[id].segment = song;

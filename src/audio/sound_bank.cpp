@@ -1,5 +1,6 @@
 #include "audio/sound_bank.h"
 
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -16,6 +17,12 @@ namespace {
 plat::SoundBuffer* BufferOf(SoundId id) {
     if (id < 0 || id >= kSoundSlots) return nullptr;
     return soundBank[id].buffer;
+}
+
+int64_t SamplesHeld() {
+    int64_t held = 0;
+    for (const SoundSlot& slot : soundBank) held += plat::SoundBufferStored(slot.buffer);
+    return held;
 }
 
 }  // namespace
@@ -48,7 +55,11 @@ SoundId LoadSoundEffect(const char* fileName, uint32_t creationFlags) {
 
     WaveInfo info{};
     std::vector<uint8_t> data;
-    if (ReadWaveFile(fileName, &info, &data) != 0) return -1;
+    const int32_t read = ReadWaveFile(fileName, &info, &data, uint64_t(kSoundBankMaxSamples - SamplesHeld()));
+    if (read == kWaveNoRoom)
+        std::fprintf(stderr, "lopstrike: the sound %s is left out: the sounds may hold %lld MiB samples in all\n",
+                     fileName, static_cast<long long>(kSoundBankMaxSamples >> 20));
+    if (read != 0) return -1;
 
     SoundSlot& slot = soundBank[id];
     slot.state = 1;
@@ -56,7 +67,7 @@ SoundId LoadSoundEffect(const char* fileName, uint32_t creationFlags) {
     slot.byteCount = info.byteCount;
 
     if (!soundDevice) return -1;
-    slot.buffer = plat::CreateSoundBuffer(soundDevice, slot.byteCount,
+    slot.buffer = plat::CreateSoundBuffer(soundDevice, slot.byteCount, info.storedCount,
                                            creationFlags | kSoundStatic | kSoundMixedInSoftware);
     if (!slot.buffer) return -1;
 
@@ -64,7 +75,8 @@ SoundId LoadSoundEffect(const char* fileName, uint32_t creationFlags) {
     int32_t regionLength = 0;
     bool filled = plat::LockSoundBuffer(slot.buffer, &region, &regionLength);
     if (filled) {
-        std::memcpy(region, data.data(), size_t(regionLength < slot.byteCount ? regionLength : slot.byteCount));
+        const size_t count = data.size() < size_t(regionLength) ? data.size() : size_t(regionLength);
+        if (count > 0) std::memcpy(region, data.data(), count);
         // Converting for the output may find no memory: the sound is missing.
         filled = plat::UnlockSoundBuffer(slot.buffer);
     }

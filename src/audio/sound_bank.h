@@ -8,6 +8,12 @@ using SoundId = int32_t;  // slot 0 to 255; -1 (a failed load) acts as an empty 
 
 constexpr int32_t kSoundSlots = 256;
 
+// The samples all the bank's sounds may hold together, as their files hold
+// them (the silence a sound declares past its file's end is not held): room
+// for the longest sound beside the game's others. Every one of them is
+// converted for the output, at up to 8 bytes each at the game's rates.
+constexpr int64_t kSoundBankMaxSamples = int64_t(32) << 20;
+
 // Buffer creation flags: how a buffer is kept, and what may be set on it.
 constexpr uint32_t kSoundStatic = 0x02;
 constexpr uint32_t kSoundMixedInSoftware = 0x08;

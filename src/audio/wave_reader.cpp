@@ -14,10 +14,12 @@
 // inside the RIFF form as far as the file goes (a form may say it runs past
 // the end of the file). A data chunk keeps the length it declares, even where
 // the file ends first: a sound lasts as long as its header says, and what the
-// file lacks is silence (128). A declared length that no sound could need
+// file lacks is silence, kept as a count and never stored, so that a few
+// bytes declaring megabytes cost a few bytes. A declared length that no sound could need
 // (above kSoundBufferMaxBytes, as tools that write to a pipe leave it) takes
 // the data to the end of the file instead; a sound longer than that is
-// refused, so nothing is ever allocated beyond kSoundBufferMaxBytes.
+// refused, so nothing is ever allocated beyond what the file holds, nor beyond
+// kSoundBufferMaxBytes.
 
 namespace {
 
@@ -79,7 +81,7 @@ uint64_t NextChunk(const ChunkHeader& chunk) {
 
 }  // namespace
 
-int32_t ReadWaveFile(const char* path, WaveInfo* info, std::vector<uint8_t>* samples) {
+int32_t ReadWaveFile(const char* path, WaveInfo* info, std::vector<uint8_t>* samples, uint64_t room) {
     WaveFile wave;
     if (!wave.Open(path)) return -1;
 
@@ -113,16 +115,18 @@ int32_t ReadWaveFile(const char* path, WaveInfo* info, std::vector<uint8_t>* sam
     const uint64_t length = data.length <= kMaxSamples ? data.length : inFile;
     if (length > kMaxSamples) return -1;  // longer than any sound
 
+    const uint64_t present = length < inFile ? length : inFile;
+    info->fileSampleRate = int32_t(Le32(waveFormat + 4));
+    info->byteCount = int32_t(length);
+    info->storedCount = int32_t(present);
+    if (present > room) return kWaveNoRoom;
     try {
-        samples->assign(size_t(length), 128);
+        samples->assign(size_t(present), 128);
     } catch (const std::bad_alloc&) {
         return -1;
     }
-    const size_t present = size_t(length < inFile ? length : inFile);
+    // A read that stops short (the file shrank under us) leaves silence.
     if (present > 0 && std::fseek(wave.file, long(data.dataStart), SEEK_SET) == 0)
-        std::fread(samples->data(), 1, present, wave.file);
-
-    info->fileSampleRate = int32_t(Le32(waveFormat + 4));
-    info->byteCount = int32_t(length);
+        std::fread(samples->data(), 1, size_t(present), wave.file);
     return 0;
 }

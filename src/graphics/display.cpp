@@ -8,6 +8,7 @@
 #include "graphics/redraw.h"
 #include "platform/message_box.h"
 #include "session/devices.h"
+#include "session/session.h"
 
 plat::Display* directDraw = nullptr;
 plat::Surface* primarySurface = nullptr;
@@ -51,16 +52,27 @@ void LoadPictures() {
     backgroundSurface = LoadBitmapSurface("gfx/gfx002.dat", 640, 480);
     spriteSheet = LoadBitmapSurface("gfx/gfx001.dat", 640, 480);
     titleSurface = LoadBitmapSurface("gfx/gfx000.dat", 322, 242);
-    // The game goes on without its pictures, but a screen of one colour and
-    // no word would leave the player guessing: most likely it was started
-    // outside its data folder.
+    // A screen of one colour and no word would leave the player guessing:
+    // most likely the game was started outside its data folder. A window
+    // says so in a box and closes; a headless run says so and goes on.
     if (directDraw && !backgroundSurface && !spriteSheet && !titleSurface) {
         std::error_code error;
         const std::filesystem::path folder = std::filesystem::current_path(error) / "gfx";
-        std::fprintf(stderr,
-                     "lopstrike: no picture could be read in %s; run the game in its data folder "
-                     "(`make play` does)\n",
-                     error ? "gfx" : folder.c_str());
+        const char* where = error ? "gfx" : folder.c_str();
+        if (session::Options().headless) {
+            std::fprintf(stderr,
+                         "lopstrike: no picture could be read in %s; run the game in its data folder "
+                         "(`make play` does)\n",
+                         where);
+            return;
+        }
+        // Kept: the fatal-error log points at it.
+        static char text[1024];
+        std::snprintf(text, sizeof text,
+                      "No picture of the game could be read in %s.\n\nStart the game in its data folder: "
+                      "`make play` does, as does `cd build/data && ../lopstrike` in the game's source folder.",
+                      where);
+        ReportFatalError(text);
     }
 }
 

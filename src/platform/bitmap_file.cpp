@@ -1,4 +1,5 @@
 // Reading pictures from BMP files and writing screenshots.
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
@@ -89,9 +90,10 @@ bool WriteSurfaceBmp(Surface* surface, const char* path) {
     header[26] = 1;
     header[28] = 24;
     put32(34, dataSize);
-    std::fwrite(header, 1, sizeof header, f);
+    // Every write counts: a full disk or a file size limit must not pass for a shot.
+    bool written = std::fwrite(header, 1, sizeof header, f) == sizeof header;
     std::vector<uint8_t> row(static_cast<size_t>(rowBytes), 0);
-    for (int32_t y = h - 1; y >= 0; --y) {
+    for (int32_t y = h - 1; y >= 0 && written; --y) {
         for (int32_t x = 0; x < w; ++x) {
             const uint16_t p =
                 surface->pixels[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)];
@@ -108,9 +110,12 @@ bool WriteSurfaceBmp(Surface* surface, const char* path) {
             row[static_cast<size_t>(x * 3 + 1)] = g;
             row[static_cast<size_t>(x * 3 + 2)] = r;
         }
-        std::fwrite(row.data(), 1, row.size(), f);
+        written = std::fwrite(row.data(), 1, row.size(), f) == row.size();
     }
-    return std::fclose(f) == 0;
+    const int why = errno;
+    const bool closed = std::fclose(f) == 0;
+    if (!written) errno = why;  // the first failure says why
+    return written && closed;
 }
 
 }  // namespace plat

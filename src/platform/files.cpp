@@ -29,6 +29,55 @@ std::FILE* OpenRegularFile(const char* path) {
     return file;
 }
 
+FileRead ReadFileStart(const char* path, void* bytes, size_t size, size_t* got) {
+    *got = 0;
+    if (!path) return FileRead::Missing;
+    const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        const int why = errno;
+        if (why == ENOENT || why == ENOTDIR || why == ELOOP || why == ENAMETOOLONG) return FileRead::Missing;
+        // A folder or a pipe that may not be opened is no file either.
+        struct stat info;
+        if (stat(path, &info) == 0 && !S_ISREG(info.st_mode)) return FileRead::Missing;
+        errno = why;
+        return FileRead::Unreadable;
+    }
+    struct stat info;
+    if (fstat(fd, &info) != 0) {
+        const int why = errno;
+        close(fd);
+        errno = why;
+        return FileRead::Unreadable;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        close(fd);
+        return FileRead::Missing;
+    }
+    char* at = static_cast<char*>(bytes);
+    while (*got < size) {
+        const ssize_t n = read(fd, at + *got, size - *got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            const int why = errno;
+            close(fd);
+            errno = why;
+            return FileRead::Unreadable;
+        }
+        if (n == 0) break;
+        *got += static_cast<size_t>(n);
+    }
+    close(fd);
+    return FileRead::Read;
+}
+
+bool CanKeepFileIn(const char* folder, const char* name) {
+    // As the effective user: root may write where the mode bits say no.
+    if (faccessat(AT_FDCWD, folder, W_OK | X_OK, AT_EACCESS) == 0) return true;
+    char file[4096];
+    const int length = std::snprintf(file, sizeof file, "%s/%s", folder, name);
+    return length > 0 && size_t(length) < sizeof file && faccessat(AT_FDCWD, file, W_OK, AT_EACCESS) == 0;
+}
+
 bool IsRegularFile(const char* path) {
     struct stat info;
     return path && stat(path, &info) == 0 && S_ISREG(info.st_mode);

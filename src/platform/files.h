@@ -4,9 +4,36 @@
 // the folder as nothing.
 #pragma once
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
+#include <string>
 
 namespace plat {
+
+enum class FileRead { Read, Missing, Unreadable };
+
+// Reads the first `size` bytes (or fewer) of the file `path` into `bytes`,
+// the count in `*got`. Missing: nothing there, or no regular file (a folder,
+// a pipe, a device, a loop of links). Unreadable: a file may be there but
+// cannot be opened or read (no permission, an I/O error); errno says why.
+FileRead ReadFileStart(const char* path, void* bytes, size_t size, size_t* got);
+
+// True when the file `name` can be made or replaced in `folder`, or written
+// in place there, by this user.
+bool CanKeepFileIn(const char* folder, const char* name);
+
+// What makes two names one file: its device and inode (through links and
+// /dev/fd names), or for a name with no file yet its folder's and its last
+// part. A device such as /dev/null may be shared by any number of names.
+struct FileKey {
+    bool known = false;
+    bool shareable = false;
+    uint64_t device = 0, inode = 0;
+    std::string missingName;  // the last part of a name with no file yet
+};
+FileKey KeyOfFile(const char* path);
+FileKey KeyOfDescriptor(int fd);
+bool SameFile(const FileKey& a, const FileKey& b);
 
 // Opens `path` for reading as binary ("rb"), or null when it is missing,
 // unreadable or not a regular file. Never blocks on a pipe.

@@ -2,6 +2,8 @@
 
 #include <fluidsynth.h>
 
+#include <algorithm>
+
 namespace plat {
 
 namespace {
@@ -32,11 +34,15 @@ uint32_t TimerMs(const MidiSequencer* s, uint32_t samples) {
 }
 
 void SetTempo(MidiSequencer* s, int32_t microsPerBeat) {
+    const uint16_t division = s->song->division;
     // Single precision, and counted from the current block, as the player did.
-    s->msPerTick = float(microsPerBeat) / float(s->song->division) / 1000.0f;
+    if (MidiTimedInFrames(division)) s->msPerTick = float(1000.0 / MidiTicksPerSecond(division));
+    else s->msPerTick = float(microsPerBeat) / float(division) / 1000.0f;
     s->startMs = s->nowMs;
     s->startTicks = s->nowTicks;
 }
+
+int32_t TempoOf(const MidiEvent& e) { return e.data[0] << 16 | e.data[1] << 8 | e.data[2]; }
 
 void Send(MidiSequencer* s, const MidiEvent& e) {
     if (s->observer) s->observer(s->observerContext, s->block, e);
@@ -52,9 +58,10 @@ void Send(MidiSequencer* s, const MidiEvent& e) {
         case 0xE0: fluid_synth_pitch_bend(synth, channel, e.data[1] << 7 | e.data[0]); return;
         default: break;
     }
-    const int32_t value = e.data[0] << 16 | e.data[1] << 8 | e.data[2];
+    const int32_t value = TempoOf(e);
     if (e.status == kMidiTempo) {
-        SetTempo(s, value);
+        // Time code has no beat for a tempo to measure.
+        if (!MidiTimedInFrames(s->song->division)) SetTempo(s, value);
     } else if (e.status == kMidiSysex) {
         const MidiSequence& song = *s->song;
         const uint32_t from = song.sysexStarts[size_t(value)], to = song.sysexStarts[size_t(value) + 1];
@@ -76,6 +83,22 @@ bool BeginPlay(MidiSequencer* s, uint32_t ms) {
     return true;
 }
 
+// Passes over the events of one track from `next` that are due by `now`,
+// beyond what the chunk may send: found by halving, as there may be millions,
+// and only the last tempo change among them is kept, as it is the one that
+// would have counted (each counts from this block). Gives the next event.
+uint32_t DropDue(MidiSequencer* s, uint32_t next, uint32_t end, uint32_t now) {
+    const MidiSequence& song = *s->song;
+    const auto first = song.events.begin() + next;
+    const auto past = std::upper_bound(first, song.events.begin() + end, now,
+                                       [](uint32_t tick, const MidiEvent& e) { return tick < e.tick; });
+    const uint32_t stop = uint32_t(past - song.events.begin());
+    const auto tempo = std::lower_bound(song.tempoEvents.begin(), song.tempoEvents.end(), stop);
+    if (tempo != song.tempoEvents.begin() && *(tempo - 1) >= next && !MidiTimedInFrames(song.division))
+        SetTempo(s, TempoOf(song.events[*(tempo - 1)]));
+    return stop;
+}
+
 // What the player did once a block: everything due by now, track after track.
 void Step(MidiSequencer* s, uint32_t ms) {
     const MidiSequence& song = *s->song;
@@ -90,11 +113,19 @@ void Step(MidiSequencer* s, uint32_t ms) {
         s->nowMs = ms;
         s->nowTicks = s->startTicks + int32_t(double(s->nowMs - s->startMs) / s->msPerTick + 0.5);
         bool ended = true;
+        const uint32_t now = uint32_t(s->nowTicks);
         for (size_t t = 0; t < song.trackEnds.size(); ++t) {
             uint32_t& next = s->nextEvent[t];
-            while (next < song.trackEnds[t] && song.events[next].tick <= uint32_t(s->nowTicks))
-                Send(s, song.events[next++]);
-            if (next < song.trackEnds[t]) ended = false;
+            const uint32_t end = song.trackEnds[t];
+            for (; next < end && song.events[next].tick <= now; ++next) {
+                if (s->eventsLeft == 0) {
+                    next = DropDue(s, next, end, now);
+                    break;
+                }
+                --s->eventsLeft;
+                Send(s, song.events[next]);
+            }
+            if (next < end) ended = false;
         }
         if (ended) {
             // A song that lasts no time at all would play every repeat at
@@ -121,6 +152,10 @@ int OnClockTick(void* data, int tick) {
     auto* s = static_cast<MidiSequencer*>(data);
     const uint32_t blockStart = BlockOfClock(s, uint32_t(tick));
     s->block = blockStart / kBlock;
+    if (blockStart / kMidiChunkSamples != s->chunk) {
+        s->chunk = blockStart / kMidiChunkSamples;
+        s->eventsLeft = kMidiEventsPerChunk;
+    }
     if (s->song && s->playing) Step(s, TimerMs(s, blockStart - s->startTick));
     return FLUID_OK;
 }
@@ -131,6 +166,7 @@ bool InitMidiSequencer(MidiSequencer* seq, fluid_synth_t* synth, double sampleRa
     *seq = MidiSequencer{};
     seq->synth = synth;
     seq->sampleRate = sampleRate;
+    seq->eventsLeft = kMidiEventsPerChunk;
     seq->clock = new_fluid_player(synth);
     if (!seq->clock) return false;
     const bool running = fluid_player_add_mem(seq->clock, kClockSong, sizeof kClockSong) == FLUID_OK &&

@@ -4,8 +4,13 @@
 // every 64-sample block, inside the synthesizer's rendering of that block,
 // from the milliseconds rendered since the song's start; tempo changes count
 // from the block where they fall; each play of a song starts at 120 beats a
-// minute, and the synthesizer is reset between plays. The caller serialises
-// every call.
+// minute, and the synthesizer is reset between plays. A song timed in SMPTE
+// frames counts its ticks a second, whatever its tempo events say.
+//
+// Its work is bounded whatever the song: at most kMidiEventsPerChunk events
+// reach the synthesizer in a chunk of kMidiChunkSamples samples, and those
+// due beyond them are dropped unread (a tempo change among them still takes
+// effect). The caller serialises every call.
 #pragma once
 #include <fluidsynth/types.h>
 
@@ -14,6 +19,13 @@
 #include "platform/midi_synth.h"
 
 namespace plat {
+
+// What the synthesizer can take: once its 256 voices all sound, a note-on
+// costs it up to 4 us, so 1024 of them take a tenth of the 46 ms a chunk of
+// 1024 samples lasts at 22050 a second, and no chunk has use for more notes
+// than it has voices. Far more than any song written to be heard needs.
+constexpr uint32_t kMidiEventsPerChunk = 1024;
+constexpr uint32_t kMidiChunkSamples = 1024;
 
 // Told of every event as it is sent, with the number of the block whose
 // start made it due (blocks counted from InitMidiSequencer). For tests.
@@ -39,6 +51,10 @@ struct MidiSequencer {
     int32_t startTicks, nowTicks;
     float msPerTick;
     uint32_t nextEvent[kMaxMidiTracks];  // each track's next event
+    // The chunk being rendered (counted from InitMidiSequencer) and how many
+    // events it may still send.
+    uint32_t chunk;
+    uint32_t eventsLeft;
     MidiEventObserver observer;
     void* observerContext;
 };

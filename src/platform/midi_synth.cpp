@@ -6,10 +6,14 @@
 #endif
 
 #include <atomic>
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 #include <string>
 
+#include "platform/files.h"
 #include "platform/midi_sequencer.h"
 
 namespace plat {
@@ -67,6 +71,54 @@ void LoadSamplesOnOneThread() {
 #endif
 }
 
+// Why the soundfont at `path` cannot be handed to the synthesizer, or null
+// when it may be. Only a regular file is opened (the synthesizer's own open
+// would wait for ever on a named pipe), and one cut short is refused here,
+// where we can say so, rather than by the synthesizer.
+const char* SoundfontProblem(const char* path) {
+    errno = 0;
+    std::FILE* file = OpenRegularFile(path);
+    if (!file) return errno ? std::strerror(errno) : "it is not a regular file";
+    unsigned char head[12];
+    const bool read = std::fread(head, 1, sizeof head, file) == sizeof head;
+    const long size = std::fseek(file, 0, SEEK_END) == 0 ? std::ftell(file) : -1;
+    std::fclose(file);
+    // A RIFF form of SoundFont 2 ("sfbk") or downloadable sounds ("DLS ").
+    if (!read || std::memcmp(head, "RIFF", 4) != 0 ||
+        (std::memcmp(head + 8, "sfbk", 4) != 0 && std::memcmp(head + 8, "DLS ", 4) != 0))
+        return "it is not a soundfont";
+    const uint32_t declared = uint32_t(head[4]) | uint32_t(head[5]) << 8 | uint32_t(head[6]) << 16 | uint32_t(head[7]) << 24;
+    if (size < 0 || 8 + uint64_t(declared) > uint64_t(size)) return "it is cut short";
+    return nullptr;
+}
+
+// A soundfont FluidSynth cannot read it hands on to its reader of DLS files,
+// libinstpatch, which complains through GLib on standard error. Its words are
+// held back during the load, as FluidSynth's own are: the game says why in
+// one line. GLib is only there with libinstpatch, so it is looked up.
+bool LoadIntoSynth(const std::string& path) {
+#if defined(__unix__)
+    using LogFunction = void (*)(const char*, int, const char*, void*);
+    using SetDefault = LogFunction (*)(LogFunction, void*);
+    auto setDefault = reinterpret_cast<SetDefault>(dlsym(RTLD_DEFAULT, "g_log_set_default_handler"));
+    LogFunction before = nullptr;
+    if (setDefault) before = setDefault([](const char*, int, const char*, void*) {}, nullptr);
+    const bool loaded = fluid_synth_sfload(synth, path.c_str(), 1) != FLUID_FAILED;
+    if (setDefault) setDefault(before, nullptr);
+    return loaded;
+#else
+    return fluid_synth_sfload(synth, path.c_str(), 1) != FLUID_FAILED;
+#endif
+}
+
+bool LoadSoundfont(const std::string& path) {
+    const char* problem = SoundfontProblem(path.c_str());
+    if (!problem && LoadIntoSynth(path)) return true;
+    std::fprintf(stderr, "lopstrike: the soundfont %s is not loaded: %s\n", path.c_str(),
+                 problem ? problem : "the synthesizer cannot read it");
+    return false;
+}
+
 }  // namespace
 
 bool StartMidiSynth(int32_t rate) {
@@ -106,15 +158,19 @@ bool LoadMidiSoundfont() {
     const char* named = std::getenv("SDL_SOUNDFONTS");
     std::string list = named && *named ? named : kPackagedSoundfont;
     LoadSamplesOnOneThread();
+    bool tried = false;
     size_t from = 0;
     while (from <= list.size() && !soundfontLoaded) {
-        size_t to = list.find(';', from);
+        size_t to = list.find_first_of(kSoundfontSeparators, from);
         if (to == std::string::npos) to = list.size();
-        std::string path = list.substr(from, to - from);
-        if (!path.empty() && fluid_synth_sfload(synth, path.c_str(), 1) != FLUID_FAILED)
-            soundfontLoaded = true;
+        const std::string path = list.substr(from, to - from);
+        if (!path.empty()) {
+            tried = true;
+            soundfontLoaded = LoadSoundfont(path);
+        }
         from = to + 1;
     }
+    if (!tried) std::fputs("lopstrike: SDL_SOUNDFONTS names no soundfont; the songs are silent\n", stderr);
     return soundfontLoaded;
 }
 

@@ -15,7 +15,10 @@ namespace plat {
 struct MidiSong;
 
 constexpr int32_t kMaxMidiSongs = 64;
-constexpr int32_t kMaxMidiTracks = 128;  // as many as the synthesizer ever played
+// The sequencer looks at every track in every block: a thousand tracks cost
+// it next to nothing, but tens of thousands of busy ones take longer than the
+// block lasts.
+constexpr int32_t kMaxMidiTracks = 1024;
 
 // What a MidiEvent is, beside a channel message (status 0x80 to 0xEF).
 constexpr uint8_t kMidiTrackEnd = 0x00;  // the end-of-track meta event
@@ -32,18 +35,39 @@ struct MidiEvent {
 // A song as read from its file: every track's events in file order, track
 // after track, and the system-exclusive messages' bytes (without F0 and F7).
 struct MidiSequence {
-    uint16_t division = 0;            // ticks a beat
+    // Ticks a beat, or with its top bit set time code: the frames a second
+    // negated in the high byte (-24, -25, -29 for 29.97, -30), ticks a frame
+    // in the low byte, and no tempo.
+    uint16_t division = 0;
     std::vector<MidiEvent> events;
-    std::vector<uint32_t> trackEnds;  // one past each track's last event
+    std::vector<uint32_t> trackEnds;    // one past each track's last event
+    std::vector<uint32_t> tempoEvents;  // where the tempo events are, in order
     std::vector<uint8_t> sysexBytes;
     std::vector<uint32_t> sysexStarts;  // where each message starts, then the end
 };
 
+inline bool MidiTimedInFrames(uint16_t division) { return (division & 0x8000) != 0; }
+
+// A time-code division's ticks a second; 0 for a frame rate that is none of
+// the four, or for ticks a beat.
+inline double MidiTicksPerSecond(uint16_t division) {
+    if (!MidiTimedInFrames(division)) return 0;
+    const int frames = 256 - (division >> 8);
+    const double rate = frames == 29 ? 30000.0 / 1001.0 : frames == 24 || frames == 25 || frames == 30 ? frames : 0;
+    return rate * (division & 0xFF);
+}
+
+// What separates the soundfonts SDL_SOUNDFONTS lists: ';', as SDL's own
+// libraries read it, and here also ':', as in PATH.
+constexpr const char* kSoundfontSeparators = ";:";
+
 // One synthesizer for every song, rendering at `sampleRate` (0: 22050).
 // False when it cannot be made.
 bool StartMidiSynth(int32_t sampleRate);
-// The soundfont named by SDL_SOUNDFONTS (a list split by ';'), otherwise the
-// packaged General MIDI one. False when none loads.
+// The first soundfont of SDL_SOUNDFONTS (a list split by kSoundfontSeparators)
+// that loads, otherwise the packaged General MIDI one; only regular files are
+// opened. Each one tried that does not load is named on standard error, with
+// why. False when none loads.
 bool LoadMidiSoundfont();
 bool MidiSynthStarted();
 bool MidiSoundfontLoaded();

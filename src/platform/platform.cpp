@@ -9,6 +9,7 @@
 
 #include "platform/midi_synth.h"
 #include "platform/platform_state.h"
+#include "platform/process.h"
 #include "platform/window.h"
 
 namespace plat {
@@ -93,6 +94,7 @@ bool Verbose() { return verbose; }
 void ResetPlatformForTests() {
     verbose = false;
     ForgetPostedMessages();
+    ForgetEndSignal();
     StopMidiSynth();
     StopPlatform();
 }

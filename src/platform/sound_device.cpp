@@ -26,11 +26,13 @@ struct SoundBuffer {
     bool inUse = false;
     int32_t channel = 0;  // the buffer's own mixer channel
     uint32_t flags = 0;
-    std::vector<uint8_t> samples;
+    int32_t length = 0;            // the samples the sound lasts
+    std::vector<uint8_t> samples;  // the first of them; silence follows
     int32_t rate = kSoundBufferRate;
     int32_t volume = 0;
-    // Real output: the samples converted to the device's format and rate,
-    // exactly as many bytes as the output needs (malloc'd, for SDL_mixer).
+    // Real output: the stored samples and a tail of silence converted to the
+    // device's format and rate, exactly as many bytes as the output needs
+    // (malloc'd, for SDL_mixer). The channel falls silent where they end.
     uint8_t* converted = nullptr;
     Mix_Chunk* chunk = nullptr;
     // On the caller's clock: when the sound was started, and whether it
@@ -71,6 +73,12 @@ void FreeChunk(SoundBuffer* buffer) {
     buffer->converted = nullptr;
 }
 
+// Silence converted after the stored samples: enough for the resampler's
+// filter (SDL pads with at most 2,322 samples at our rates) to ring out as it
+// did when the whole silence was converted, so the output is the same sample
+// for sample; past it the channel's end is the same silence.
+constexpr size_t kSilenceTail = 4096;
+
 // Resamples the 8-bit mono samples to the output with SDL's converter. SDL
 // asks for room for len_mult times the samples while it works; only the
 // pages it writes become resident, and the converted sound is then cut down
@@ -81,12 +89,15 @@ bool ConvertForOutput(SoundBuffer* buffer) {
     if (SDL_BuildAudioCVT(&cvt, AUDIO_U8, 1, buffer->rate, device.format, uint8_t(device.channels),
                           device.rate) < 0)
         return false;
-    const size_t length = buffer->samples.size();
+    const size_t stored = buffer->samples.size();
+    const size_t silence = size_t(buffer->length) - stored;
+    const size_t length = stored + (silence < kSilenceTail ? silence : kSilenceTail);
     const size_t room = length * size_t(cvt.len_mult);
     if (room > size_t(INT32_MAX)) return false;  // SDL counts bytes in an int
     auto* work = static_cast<uint8_t*>(std::malloc(room));
     if (!work) return false;
-    std::memcpy(work, buffer->samples.data(), length);
+    if (stored > 0) std::memcpy(work, buffer->samples.data(), stored);
+    std::memset(work + stored, 128, length - stored);
     cvt.buf = work;
     cvt.len = int(length);
     cvt.len_cvt = cvt.len;
@@ -194,9 +205,9 @@ void DetachMusicRenderer(SoundDevice* d) {
     ReleaseSoundDevice(d);
 }
 
-SoundBuffer* CreateSoundBuffer(SoundDevice* d, int32_t byteCount, uint32_t creationFlags) {
-    if (!d || d->refs <= 0 || !SoundBufferSizeAllowed(byteCount)) return nullptr;
-    SoundBuffer* b = TakeSoundBuffer(buffers, byteCount, creationFlags);
+SoundBuffer* CreateSoundBuffer(SoundDevice* d, int32_t byteCount, int32_t stored, uint32_t creationFlags) {
+    if (!d || d->refs <= 0 || !SoundBufferSizeAllowed(byteCount, stored)) return nullptr;
+    SoundBuffer* b = TakeSoundBuffer(buffers, byteCount, stored, creationFlags);
     if (!b) return nullptr;
     b->channel = int32_t(b - buffers);
     if (!d->isVirtual) Mix_Volume(b->channel, MIX_MAX_VOLUME);
@@ -276,6 +287,15 @@ bool SetSoundBufferRate(SoundBuffer* b, int32_t samplesPerSecond) {
 }
 
 uint32_t SoundBufferFlags(const SoundBuffer* b) { return b && b->inUse ? b->flags : 0; }
+
+int32_t SoundBufferStored(const SoundBuffer* b) { return b && b->inUse ? int32_t(b->samples.size()) : 0; }
+
+bool SoundBufferOutput(const SoundBuffer* b, const uint8_t** bytes, uint32_t* length) {
+    if (!b || !b->inUse || !b->chunk) return false;
+    *bytes = b->chunk->abuf;
+    *length = b->chunk->alen;
+    return true;
+}
 
 int32_t SoundBufferRate(const SoundBuffer* b) { return b && b->inUse ? b->rate : 0; }
 

@@ -36,20 +36,29 @@ using MusicRenderer = void (*)(int16_t* stereo, int32_t frames, void* context);
 bool AttachMusicRenderer(SoundDevice* device, MusicRenderer renderer, void* context);
 void DetachMusicRenderer(SoundDevice* device);
 
-// A buffer of `byteCount` samples, all silence (128), stopped at its start.
-// Null when the length is out of range or every buffer is taken.
-SoundBuffer* CreateSoundBuffer(SoundDevice* device, int32_t byteCount, uint32_t creationFlags);
+// A buffer that lasts `byteCount` samples, all silence (128), stopped at its
+// start. Only its first `stored` samples are kept (0 to byteCount): the rest
+// is silence that is neither stored nor converted for the output, so a short
+// file that declares a long sound costs what the file holds. Null when a
+// count is out of range, every buffer is taken or the memory is not there.
+SoundBuffer* CreateSoundBuffer(SoundDevice* device, int32_t byteCount, int32_t stored, uint32_t creationFlags);
 uint32_t SoundBufferFlags(const SoundBuffer* buffer);
+int32_t SoundBufferStored(const SoundBuffer* buffer);
 void ReleaseSoundBuffer(SoundBuffer* buffer);
 
-// Write access to the samples; the mixer sees them after the unlock.
+// Write access to the stored samples (`length` of them); the mixer sees them
+// after the unlock, which converts them for the output.
 bool LockSoundBuffer(SoundBuffer* buffer, uint8_t** samples, int32_t* length);
 bool UnlockSoundBuffer(SoundBuffer* buffer);
+// The bytes the output mixes for the buffer, as converted; false where the
+// device converts nothing itself (a silent device, the browser). For tests.
+bool SoundBufferOutput(const SoundBuffer* buffer, const uint8_t** bytes, uint32_t* length);
 
 // A sound counts as playing for its length at its rate on the caller's clock
 // (`now` and the start in the same milliseconds), whatever the mixer does,
 // so that every run on every machine hears the same sounds end. Once seen
-// ended a sound stays ended.
+// ended a sound stays ended. A looping play repeats what the output holds:
+// the stored samples and a short tail of the silence after them.
 bool SetSoundBufferPosition(SoundBuffer* buffer, int32_t position);  // 0 only
 bool PlaySoundBuffer(SoundBuffer* buffer, uint32_t playFlags);        // from its start
 void SetSoundBufferStart(SoundBuffer* buffer, uint64_t now);

@@ -11,8 +11,9 @@
 
 namespace plat {
 
-inline bool SoundBufferSizeAllowed(int32_t byteCount) {
-    return byteCount >= kSoundBufferMinBytes && byteCount <= kSoundBufferMaxBytes;
+inline bool SoundBufferSizeAllowed(int32_t byteCount, int32_t stored) {
+    return byteCount >= kSoundBufferMinBytes && byteCount <= kSoundBufferMaxBytes && stored >= 0 &&
+           stored <= byteCount;
 }
 
 inline bool SoundVolumeAllowed(int32_t attenuation) { return attenuation <= 0 && attenuation >= kSoundVolumeMin; }
@@ -32,23 +33,26 @@ inline bool SoundHasEnded(uint64_t startedAt, uint64_t now, int32_t rate, uint64
 }
 
 // Both machines' buffer records keep these fields under the same names:
-// inUse, flags, samples, rate, playing, looping, startedAt.
+// inUse, flags, length (the samples it lasts), samples (the stored ones),
+// rate, playing, looping, startedAt.
 
-// A free buffer of `all`, made afresh with `byteCount` samples of silence
-// (128); null when none is free or the memory is not there.
+// A free buffer of `all`, made afresh to last `byteCount` samples, the first
+// `stored` of them kept as silence (128); null when none is free or the
+// memory is not there.
 template <class Buffer, size_t N>
-Buffer* TakeSoundBuffer(Buffer (&all)[N], int32_t byteCount, uint32_t flags) {
+Buffer* TakeSoundBuffer(Buffer (&all)[N], int32_t byteCount, int32_t stored, uint32_t flags) {
     for (Buffer& b : all) {
         if (b.inUse) continue;
         b = Buffer{};
         try {
-            b.samples.assign(size_t(byteCount), 128);
+            b.samples.assign(size_t(stored), 128);
         } catch (const std::bad_alloc&) {
             b = Buffer{};
             return nullptr;
         }
         b.inUse = true;
         b.flags = flags;
+        b.length = byteCount;
         return &b;
     }
     return nullptr;
@@ -58,7 +62,7 @@ Buffer* TakeSoundBuffer(Buffer (&all)[N], int32_t byteCount, uint32_t flags) {
 template <class Buffer>
 uint32_t ClockedSoundStatus(Buffer* b, uint64_t now) {
     if (!b || !b->inUse || !b->playing) return 0;
-    if (!b->looping && SoundHasEnded(b->startedAt, now, b->rate, b->samples.size())) {
+    if (!b->looping && SoundHasEnded(b->startedAt, now, b->rate, uint64_t(b->length))) {
         b->playing = false;
         return 0;
     }

@@ -6,6 +6,7 @@
 
 #include "platform/display.h"
 #include "platform/platform_state.h"
+#include "platform/process.h"
 #include "platform/window_events.h"
 
 namespace plat {
@@ -15,6 +16,7 @@ Window theWindow;
 bool windowExists = false;
 bool realWindowMade = false;
 std::deque<Message> postedMessages;
+bool endSignalAnswered = false;
 }  // namespace
 
 SDL_Window* CurrentSdlWindow() { return windowExists ? theWindow.sdlWindow : nullptr; }
@@ -40,6 +42,7 @@ static int WatchWindowEvents(void*, SDL_Event* e) {
 Window* CreateMainWindow(const char* title, bool windowed) {
     theWindow.sdlWindow = CreateGameWindow(title, windowed);
     if (!theWindow.sdlWindow) return nullptr;
+    SetGameWindowIcon(theWindow.sdlWindow);
     realWindowMade = true;
     // The mouse is read as state once a frame; motion events would only
     // fill the queue in front of the close and quit messages.
@@ -68,7 +71,10 @@ void DestroyMainWindow(Window* window) {
     windowExists = false;
 }
 
-void ForgetPostedMessages() { postedMessages.clear(); }
+void ForgetPostedMessages() {
+    postedMessages.clear();
+    endSignalAnswered = false;
+}
 
 void PostMessageToLoop(MessageKind kind, int32_t code) {
     Message m;
@@ -112,6 +118,13 @@ static bool TranslateEvent(const SDL_Event& e, Message* message) {
 }
 
 bool TakeMessage(Message* message) {
+    // A signal to end is the system's close, as a window manager's is, and
+    // takes the same road: the best is saved and the outputs are finished.
+    if (EndSignal() && !endSignalAnswered) {
+        endSignalAnswered = true;
+        message->kind = MessageKind::Close;
+        return true;
+    }
     SDL_Event e;
     bool taken = false;
     if (windowExists && theWindow.sdlWindow) {

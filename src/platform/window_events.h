@@ -9,6 +9,8 @@ namespace plat {
 // The game's window: the whole desktop, or a window of the largest whole
 // multiple of the picture that fits the usable area, centred.
 SDL_Window* CreateGameWindow(const char* title, bool windowed);
+// The 64x64 icon the desktop entry has, as the window's own.
+void SetGameWindowIcon(SDL_Window* window);
 // The window manager may shrink it to a quarter of the picture. Again after
 // anything that makes SDL's window anew (an OpenGL renderer does).
 void KeepWindowResizable(SDL_Window* window);

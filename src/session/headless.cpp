@@ -91,8 +91,11 @@ void WriteDumpLine() {
 
 void TakeScreenshot(const std::string& path) {
     plat::Surface* back = plat::CurrentBackBuffer();
+    errno = 0;
     if (!back || plat::WriteSurfaceBmp(back, path.c_str()) || shotFailed) return;
-    std::fprintf(stderr, "lopstrike: cannot write the screenshot %s after frame %u\n", path.c_str(), state.frame);
+    const int why = errno;
+    std::fprintf(stderr, "lopstrike: cannot write the screenshot %s after frame %u%s%s\n", path.c_str(), state.frame,
+                 why ? ": " : "", why ? std::strerror(why) : "");
     shotFailed = true;
 }
 

@@ -27,6 +27,7 @@ struct Recorder {
     int fd = -1;
     const char* path = nullptr;
     bool headless = false;
+    bool asked = true;  // false: kept without being asked, so a failure never fails the run
     bool failed = false;
     off_t wholeEnd = 0;  // the file's length without its `frames` line
     off_t fileEnd = 0;   // and with it
@@ -65,8 +66,12 @@ bool WriteAt(const char* bytes, size_t n, off_t at) {
 // be, and nothing more is written.
 void Fail() {
     const int why = errno;
-    std::fprintf(stderr, "lopstrike: cannot write the recording %s: %s (it keeps frames 1 to %u)\n",
-                 rec.path, std::strerror(why), rec.framesWritten);
+    if (rec.asked)
+        std::fprintf(stderr, "lopstrike: cannot write the recording %s: %s (it keeps frames 1 to %u)\n",
+                     rec.path, std::strerror(why), rec.framesWritten);
+    else
+        std::fprintf(stderr, "lopstrike: cannot go on keeping this game in %s: %s (it keeps frames 1 to %u); "
+                     "the game plays on\n", rec.path, std::strerror(why), rec.framesWritten);
     if (ftruncate(rec.fd, rec.wholeEnd) == 0 && rec.framesWritten > 0) {
         char count[kCountRoom];
         const int n = std::snprintf(count, sizeof count, "frames %u\n", rec.framesWritten);
@@ -131,12 +136,35 @@ void WriteTicks(uint32_t frame) {
     Append("\n");
 }
 
-}  // namespace
-
-bool StartRecording(const char* path, bool headless, char* why, size_t whySize) {
+void Reset() {
     if (rec.fd >= 0) close(rec.fd);
     rec = Recorder{};
     textUsed = 0;
+}
+
+// Writes the file's first lines to `fd`; false when that fails (said then).
+bool Begin(int fd, const char* path, bool headless, bool asked) {
+    rec.fd = fd;
+    rec.path = path;
+    rec.headless = headless;
+    rec.asked = asked;
+    rec.ticks.reserve(64);
+    Append("%s\n", kRecordingMarker);
+    const HeadlessState& h = Headless();
+    if (headless) {
+        Append("clock %u\nstep %u\n", h.clock, h.step);
+        if (h.rgb555) Append("rgb555\n");
+    }
+    // The file says what it is from the start, even if the game never gets
+    // through its first frame.
+    WriteOut(0);
+    return rec.fd >= 0;
+}
+
+}  // namespace
+
+bool StartRecording(const char* path, bool headless, char* why, size_t whySize) {
+    Reset();
     // A pipe, a folder or a device would hang, fail or swallow the session.
     struct stat info;
     if (stat(path, &info) == 0 && !S_ISREG(info.st_mode)) {
@@ -153,27 +181,21 @@ bool StartRecording(const char* path, bool headless, char* why, size_t whySize) 
         std::snprintf(why, whySize, "it is not a regular file");
         return false;
     }
-    rec.fd = fd;
-    rec.path = path;
-    rec.headless = headless;
-    rec.ticks.reserve(64);
-    Append("%s\n", kRecordingMarker);
-    const HeadlessState& h = Headless();
-    if (headless) {
-        Append("clock %u\nstep %u\n", h.clock, h.step);
-        if (h.rgb555) Append("rgb555\n");
-    }
-    // The file says what it is from the start, even if the game never gets
-    // through its first frame.
-    WriteOut(0);
-    if (rec.fd < 0) {
+    if (!Begin(fd, path, headless, true)) {
         std::snprintf(why, whySize, "the first write failed");
         return false;
     }
     return true;
 }
 
-bool RecordingFailed() { return rec.failed; }
+bool StartKeptRecording(int fd, const char* path) {
+    Reset();
+    return Begin(fd, path, false, false);
+}
+
+bool RecordingFailed() { return rec.failed && rec.asked; }
+
+uint32_t RecordedFrames() { return rec.framesWritten; }
 
 void RecordSeed(uint32_t seed) {
     if (rec.fd >= 0) Append("seed %u\n", seed);
@@ -225,7 +247,9 @@ void FinishRecording(uint32_t frames) {
     if (rec.fd >= 0 && close(rec.fd) != 0) {
         rec.fd = -1;
         const int why = errno;
-        std::fprintf(stderr, "lopstrike: cannot write the recording %s: %s\n", rec.path, std::strerror(why));
+        std::fprintf(stderr, rec.asked ? "lopstrike: cannot write the recording %s: %s\n"
+                                       : "lopstrike: cannot keep this game in %s: %s\n",
+                     rec.path, std::strerror(why));
         rec.failed = true;
     }
     rec.fd = -1;

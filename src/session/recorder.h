@@ -16,8 +16,15 @@ extern const char kRecordingMarker[];
 // one that can be created. False, with the reason in `why`, when it cannot.
 // A headless run also passes on its script's clock, step and pixel format.
 bool StartRecording(const char* path, bool headless, char* why, size_t whySize);
-// True once a write has failed (it was reported on standard error then).
+// The same for a live game kept without being asked, into `fd`, a new file
+// that `path` names in messages (it must outlive the recording): a write that
+// fails is said once and never fails the run. False when the first write fails.
+bool StartKeptRecording(int fd, const char* path);
+// True once a write of a recording asked for has failed (it was reported on
+// standard error then).
 bool RecordingFailed();
+// The frames written out in full so far.
+uint32_t RecordedFrames();
 
 // The session reports what the game read; the recorder keeps it for the frame.
 void RecordSeed(uint32_t seed);

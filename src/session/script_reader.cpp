@@ -1,6 +1,4 @@
 // Reading a headless script or a recording (see README, "Headless runs").
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
@@ -99,6 +97,9 @@ ScriptFrame& FrameEntry(HeadlessState& state, uint32_t frame) {
 
 // One line; false with a reason when it is malformed.
 bool ParseLine(HeadlessState& state, const std::string& raw, bool* framesGiven, const char** why) {
+    // No text has one; what follows it would be cut from paths and numbers.
+    *why = "a NUL byte in the line";
+    if (raw.find('\0') != std::string::npos) return false;
     const std::vector<std::string> w = Words(raw.substr(0, raw.find('#')));
     if (w.empty()) return true;
     int64_t n = 0;
@@ -218,20 +219,79 @@ bool CannotRead(ScriptError* error, const char* path, const char* why) {
     return false;
 }
 
-bool ReadScriptFile(const char* path, std::string* text, ScriptError* error) {
-    struct stat info;
-    if (stat(path, &info) != 0) return CannotRead(error, path, std::strerror(errno));
-    // A folder would read as an empty script, a pipe would hang.
-    if (!S_ISREG(info.st_mode)) return CannotRead(error, path, "it is not a regular file");
-    std::FILE* file = plat::OpenRegularFile(path);
-    if (!file) return CannotRead(error, path, errno ? std::strerror(errno) : "it is not a regular file");
-    char block[1 << 16];
-    for (size_t n; (n = std::fread(block, 1, sizeof block, file)) > 0;) text->append(block, n);
-    const bool failed = std::ferror(file) != 0;
-    const int why = errno;
-    std::fclose(file);
-    if (failed) return CannotRead(error, path, std::strerror(why));
-    return true;
+// Far beyond any line a recording writes; a longer one is no script's.
+constexpr size_t kMaxLineBytes = size_t(1) << 20;
+
+// A script read a line at a time, so that a file that is no script is
+// refused at its first line whatever its size, and held no more than a line.
+struct LineReader {
+    std::FILE* file = nullptr;
+    std::vector<char> block;  // on the heap: nothing here needs a large stack frame
+    size_t at = 0, filled = 0;
+    int readError = 0;  // errno of a read that failed
+
+    ~LineReader() {
+        if (file) std::fclose(file);
+    }
+
+    bool Open(const char* path, ScriptError* error) {
+        // Only a regular file: a folder would read as an empty script, a pipe would hang.
+        errno = 0;
+        file = plat::OpenRegularFile(path);
+        if (!file) return CannotRead(error, path, errno ? std::strerror(errno) : "it is not a regular file");
+        block.resize(size_t(1) << 16);
+        return true;
+    }
+
+    // Bytes to read from `at`, or false at the end of the file.
+    bool Fill() {
+        if (at < filled) return true;
+        at = 0;
+        filled = std::fread(block.data(), 1, block.size(), file);
+        if (filled == 0 && std::ferror(file)) readError = errno ? errno : EIO;
+        return filled > 0;
+    }
+
+    bool AtEnd() { return !Fill(); }
+
+    // The next line without its newline, or false at the end of the file;
+    // `whole` when a newline ended it, `tooLong` (the rest unread) when it
+    // runs past kMaxLineBytes.
+    bool Next(std::string* line, bool* whole, bool* tooLong) {
+        line->clear();
+        *whole = *tooLong = false;
+        bool any = false;
+        while (Fill()) {
+            any = true;
+            const char* start = block.data() + at;
+            const void* newline = std::memchr(start, '\n', filled - at);
+            const size_t n = newline ? size_t(static_cast<const char*>(newline) - start) : filled - at;
+            if (line->size() + n > kMaxLineBytes) {
+                *tooLong = true;
+                return true;
+            }
+            line->append(start, n);
+            at += n;
+            if (newline) {
+                ++at;
+                *whole = true;
+                return true;
+            }
+        }
+        return any;
+    }
+};
+
+bool IsRecordingMarkerCut(const std::string& line) {
+    return !line.empty() && line.size() <= std::strlen(kRecordingMarker) &&
+           std::strncmp(kRecordingMarker, line.c_str(), line.size()) == 0;
+}
+
+bool RecordingHoldsNoFrame(ScriptError* error, int lineNumber) {
+    error->line = lineNumber;
+    std::snprintf(error->text, sizeof error->text, "line %d: the recording ends before its first frame is whole",
+                  lineNumber);
+    return false;
 }
 
 }  // namespace
@@ -239,30 +299,32 @@ bool ReadScriptFile(const char* path, std::string* text, ScriptError* error) {
 bool LoadScript(const char* path, ScriptError* error) {
     HeadlessState& state = Headless();
     notice[0] = '\0';
-    std::string text;
-    if (!ReadScriptFile(path, &text, error)) return false;
-    if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) text.erase(0, 3);  // a UTF-8 byte-order mark
+    LineReader in;
+    if (!in.Open(path, error)) return false;
 
     // A recording whose last line has no newline, or is malformed, was cut
     // while it was written: that line is not read.
-    const size_t firstEnd = text.find('\n');
-    std::string first = text.substr(0, firstEnd);
-    if (!first.empty() && first.back() == '\r') first.pop_back();
-    const bool recording = firstEnd != std::string::npos && first == kRecordingMarker;
-
-    bool framesGiven = false, cut = false;
+    bool recording = false, framesGiven = false, cut = false;
     int lineNumber = 0;
-    std::string cutLine;
+    std::string raw, cutLine;
     uint32_t lastBeforeCut = 0;
-    for (size_t from = 0; from < text.size();) {
-        size_t to = text.find('\n', from);
-        const bool whole = to != std::string::npos;
-        if (!whole) to = text.size();
-        std::string raw = text.substr(from, to - from);
-        from = to + 1;
+    bool whole = false, tooLong = false;
+    while (in.Next(&raw, &whole, &tooLong)) {
         ++lineNumber;
+        if (tooLong) {
+            error->line = lineNumber;
+            std::snprintf(error->text, sizeof error->text, "line %d: longer than any script line (%zu bytes)",
+                          lineNumber, kMaxLineBytes);
+            return false;
+        }
+        if (lineNumber == 1 && raw.compare(0, 3, "\xEF\xBB\xBF") == 0) raw.erase(0, 3);  // a UTF-8 byte-order mark
         if (!raw.empty() && raw.back() == '\r') raw.pop_back();
-        const bool lastLine = from >= text.size();
+        if (lineNumber == 1) {
+            recording = whole && raw == kRecordingMarker;
+            // Cut inside its first line, a recording holds no frame at all.
+            if (!whole && IsRecordingMarkerCut(raw)) return RecordingHoldsNoFrame(error, lineNumber);
+        }
+        const bool lastLine = in.AtEnd();
         if (recording && lastLine) {
             for (const ScriptFrame& f : state.events) lastBeforeCut = std::max(lastBeforeCut, f.frame);
             if (!whole) {
@@ -284,6 +346,7 @@ bool LoadScript(const char* path, ScriptError* error) {
             return false;
         }
     }
+    if (in.readError) return CannotRead(error, path, std::strerror(in.readError));
     eventIndex.clear();
     std::sort(state.events.begin(), state.events.end(),
               [](const ScriptFrame& a, const ScriptFrame& b) { return a.frame < b.frame; });
@@ -295,22 +358,17 @@ bool LoadScript(const char* path, ScriptError* error) {
     }
     // A recording that ends early plays the frames it holds in full. Without
     // its `frames` line, the lines of its last frame may not all be there.
-    uint64_t whole = cut ? LastWholeFrame(cutLine, last) : (last > 0 ? last - 1 : 0);
-    if (framesGiven) whole = std::min(whole, state.frames);
-    if (whole == 0) {
-        error->line = lineNumber;
-        std::snprintf(error->text, sizeof error->text,
-                      "line %d: the recording ends before its first frame is whole", lineNumber);
-        return false;
-    }
-    state.frames = whole;
+    uint64_t wholeFrames = cut ? LastWholeFrame(cutLine, last) : (last > 0 ? last - 1 : 0);
+    if (framesGiven) wholeFrames = std::min(wholeFrames, state.frames);
+    if (wholeFrames == 0) return RecordingHoldsNoFrame(error, lineNumber);
+    state.frames = wholeFrames;
     if (cut)
         std::snprintf(notice, sizeof notice, "the recording ends early: line %d is cut; it plays frames 1 to %llu",
-                      lineNumber, static_cast<unsigned long long>(whole));
+                      lineNumber, static_cast<unsigned long long>(wholeFrames));
     else
         std::snprintf(notice, sizeof notice,
                       "the recording ends early: it has no frames line; it plays frames 1 to %llu",
-                      static_cast<unsigned long long>(whole));
+                      static_cast<unsigned long long>(wholeFrames));
     return true;
 }
 

@@ -18,6 +18,7 @@ struct LaunchOptions {
     const char* recordPath = nullptr;  // --record FILE: write the session as a replayable script
     const char* replayPath = nullptr;  // --replay FILE: play a recording back in the window
     bool autoplay = false;             // --autoplay: the built-in player plays
+    bool standardOutputClosed = false; // descriptor 1 was closed at start-up
     bool verbose = false;              // --verbose: say on standard error what the machine gave
 };
 

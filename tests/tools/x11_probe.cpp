@@ -3,6 +3,7 @@
 //   x11_probe shot WINDOW OUT  the window's pixels as a binary PPM
 //   x11_probe pointer          the pointer's position on the root window
 //   x11_probe window TITLE     shows a small window of that title in the top-left corner until killed
+//   x11_probe close WINDOW     asks the window to close, as a window manager's close button does
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
@@ -87,6 +88,20 @@ int ShowWindow(Display* display, const char* title) {
     }
 }
 
+// WM_DELETE_WINDOW, the request every window manager sends for its close button.
+int Close(Display* display, Window window) {
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = window;
+    e.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = long(XInternAtom(display, "WM_DELETE_WINDOW", False));
+    e.xclient.data.l[1] = CurrentTime;
+    if (!XSendEvent(display, window, False, NoEventMask, &e)) return 1;
+    XSync(display, False);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -101,7 +116,9 @@ int main(int argc, char** argv) {
         result = Shot(display, Window(std::strtoul(argv[2], nullptr, 0)), argv[3]);
     else if (argc == 2 && std::strcmp(argv[1], "pointer") == 0) result = Pointer(display);
     else if (argc == 3 && std::strcmp(argv[1], "window") == 0) result = ShowWindow(display, argv[2]);
-    else std::fprintf(stderr, "usage: x11_probe grab | shot WINDOW OUT.ppm | pointer | window TITLE\n");
+    else if (argc == 3 && std::strcmp(argv[1], "close") == 0)
+        result = Close(display, Window(std::strtoul(argv[2], nullptr, 0)));
+    else std::fprintf(stderr, "usage: x11_probe grab | shot WINDOW OUT.ppm | pointer | window TITLE | close WINDOW\n");
     XCloseDisplay(display);
     return result;
 }

@@ -27,3 +27,5 @@ bool WriteSongs(const std::string& dir);
 bool WriteContactSheet(const std::string& path);
 // The desktop icon at every size, as DIR/lopstrike-SIZE.png.
 bool WriteIcons(const std::string& dir);
+// The window's icon as a C++ initializer list, for the game to build in.
+bool WriteIconPixels(const std::string& path);

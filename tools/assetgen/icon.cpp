@@ -3,6 +3,7 @@
 #include "icon.h"
 
 #include <cmath>
+#include <cstdio>
 
 #include "assets.h"
 #include "bunny.h"
@@ -65,6 +66,24 @@ Image PaintIcon(int size) {
         else flat.Capsule(a.x, a.y, b.x, b.y, half, kCord, 0);
     }
     return img;
+}
+
+bool WriteIconPixels(const std::string& path) {
+    const Image img = PaintIcon(kWindowIconSize);
+    FILE* f = std::fopen(path.c_str(), "w");
+    if (!f) return false;
+    std::fprintf(f, "// Written by assetgen --icon-pixels: the %dx%d icon, RGBA rows from the top.\n",
+                 kWindowIconSize, kWindowIconSize);
+    for (int y = 0; y < img.h; ++y) {
+        for (int x = 0; x < img.w; ++x) {
+            // As the PNG has it: a clear pixel is clear black.
+            const bool on = img.Opaque(x, y);
+            const Rgb c = on ? img.Get(x, y) : Rgb{0, 0, 0};
+            std::fprintf(f, "%d,%d,%d,%d,", c.r, c.g, c.b, on ? 255 : 0);
+        }
+        std::fputc('\n', f);
+    }
+    return std::fclose(f) == 0;
 }
 
 bool WriteIcons(const std::string& dir) {

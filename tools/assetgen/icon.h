@@ -8,6 +8,8 @@
 
 // The sizes the icon is written at, in pixels square.
 inline constexpr int kIconSizes[] = {64, 128, 256};
+// The size built into the game for its window.
+inline constexpr int kWindowIconSize = 64;
 
 Image PaintIcon(int size);
 std::vector<uint8_t> EncodePng(const Image& img);

@@ -2,6 +2,7 @@
 //   assetgen DIR                      gfx/, sfx/ and music/ under DIR
 //   assetgen --contact-sheet OUT.bmp  every sprite at 3x with its name, for review
 //   assetgen --icons DIR              the desktop icon as DIR/lopstrike-SIZE.png
+//   assetgen --icon-pixels OUT.inc    the 64x64 icon's RGBA bytes, for the game's window
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -30,8 +31,15 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "assetgen: cannot write the icons in %s\n", argv[2]);
         return 1;
     }
+    if (argc == 3 && std::strcmp(argv[1], "--icon-pixels") == 0) {
+        if (WriteIconPixels(argv[2])) return 0;
+        std::fprintf(stderr, "assetgen: cannot write %s\n", argv[2]);
+        return 1;
+    }
     if (argc != 2) {
-        std::fprintf(stderr, "usage: assetgen DIR | assetgen --contact-sheet OUT.bmp | assetgen --icons DIR\n");
+        std::fprintf(stderr,
+                     "usage: assetgen DIR | assetgen --contact-sheet OUT.bmp | assetgen --icons DIR | "
+                     "assetgen --icon-pixels OUT.inc\n");
         return 2;
     }
     std::string dir = argv[1];

@@ -111,7 +111,7 @@ EMSCRIPTEN_KEEPALIVE int32_t check_sound_play(int32_t slot, int32_t count, int32
                                               int32_t attenuation) {
     std::vector<uint8_t> samples(static_cast<size_t>(count));
     for (int32_t i = 0; i < count; ++i) samples[size_t(i)] = (i / 20) % 2 ? 200 : 56;
-    if (!web_sound_create(slot, samples.data(), count)) return -2;
+    if (!web_sound_create(slot, samples.data(), count, count)) return -2;
     if (rate > 0 && !web_sound_set_rate(slot, rate)) return -3;
     if (!web_sound_set_volume(slot, attenuation)) return -4;
     web_sound_play(slot);

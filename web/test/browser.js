@@ -108,6 +108,24 @@ async function waitForState(page, test, what, timeout = 5000) {
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
+// The game's own state (web_game_state in main_web.cpp).
+function gameState(page) {
+  return page.evaluate(() => JSON.parse(lopstrikePage.program.UTF8ToString(lopstrikePage.program._web_game_state())));
+}
+
+async function waitForGame(page, test, what, timeout = 10000) {
+  const until = Date.now() + timeout;
+  for (;;) {
+    const ready = await page.evaluate(() => !!(lopstrikePage.program && lopstrikePage.program._web_game_state));
+    const s = ready ? await gameState(page) : null;
+    if (s && test(s)) return s;
+    if (Date.now() > until) throw new Error('timed out waiting for ' + what + ': ' + JSON.stringify(s && s.progress));
+    await sleep(20);
+  }
+}
+
+const Title = 0, Playing = 1;
+
 // The two ways a page stops being the player's, each run in the page.
 const focusLosses = {
   blur: () => window.dispatchEvent(new Event('blur')),
@@ -117,4 +135,7 @@ const focusLosses = {
   },
 };
 
-module.exports = { startBrowser, openPage, waitForProgram, state, clickCanvas, waitForState, sleep, focusLosses };
+module.exports = {
+  startBrowser, openPage, waitForProgram, state, clickCanvas, waitForState, sleep, focusLosses,
+  gameState, waitForGame, Title, Playing,
+};

@@ -11,7 +11,8 @@ const fs = require('fs');
 const os = require('os');
 const path = require('path');
 const { describe, it, before, after } = require('node:test');
-const { startBrowser, openPage, clickCanvas, sleep, focusLosses } = require('./browser.js');
+const { startBrowser, openPage, clickCanvas, sleep, focusLosses, gameState, waitForGame, Title, Playing } =
+  require('./browser.js');
 
 const root = path.join(__dirname, '../..');
 const buildFolder = process.env.LOPSTRIKE_WEB_BUILD || path.join(root, 'build-web');
@@ -180,23 +181,6 @@ function assertSamePicture(got, want, what) {
   assert.equal(wrong, 0, what + ': ' + wrong + ' pixels differ, the first at ' +
                (first % want.width) + ',' + Math.floor(first / want.width));
 }
-
-function gameState(page) {
-  return page.evaluate(() => JSON.parse(lopstrikePage.program.UTF8ToString(lopstrikePage.program._web_game_state())));
-}
-
-async function waitForGame(page, test, what, timeout = 10000) {
-  const until = Date.now() + timeout;
-  for (;;) {
-    const ready = await page.evaluate(() => !!(lopstrikePage.program && lopstrikePage.program._web_game_state));
-    const s = ready ? await gameState(page) : null;
-    if (s && test(s)) return s;
-    if (Date.now() > until) throw new Error('timed out waiting for ' + what + ': ' + JSON.stringify(s && s.progress));
-    await sleep(20);
-  }
-}
-
-const Title = 0, Playing = 1;
 
 describe('the game in the browser', () => {
   let session;

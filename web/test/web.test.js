@@ -294,6 +294,41 @@ describe('the browser build', () => {
       }
     }));
 
+  it('renders songs far denser than the synthesizer can take without holding its audio thread', limit, () =>
+    onPage(async (page) => {
+      const results = await page.evaluate(async () => {
+        const rate = 48000;
+        const files = { fluidsynth: 'libfluidsynth-2.4.6.js', synthesizer: 'js-synthesizer.worklet.min.js',
+                        worklet: 'synth-worklet.js' };
+        // 100,000 notes on and off, all due at once, 9,999 plays: sent whole,
+        // the worklet would send them all in one block, a play after a play.
+        const count = 100000;
+        const messages = new Uint32Array(count);
+        for (let i = 0; i < count; ++i) messages[i] = (i % 2 ? 0x80 : 0x90) | ((i >> 1) % 128) << 8 | 100 << 16;
+        const times = new Float64Array(count);
+        const results = {};
+        for (const [name, length] of [['no time', 0], ['a millisecond', 1]]) {
+          const context = new OfflineAudioContext(2, rate, rate);
+          const synth = await LopstrikeWeb.openSynth(context, files, LopstrikeWeb.fetchBytes('TimGM6mb.sf2'));
+          await synth.command({ kind: 'events', messages, times, length, plays: 9999 });
+          const started = performance.now();
+          const out = (await context.startRendering()).getChannelData(0);
+          await new Promise((r) => setTimeout(r, 50));  // the worklet's last words
+          results[name] = { ms: performance.now() - started, ended: synth.ended,
+                            heard: out.some((v) => Math.abs(v) > 0.01) };
+        }
+        return results;
+      });
+      const shown = JSON.stringify(results);
+      // A song of no length plays once; one of a millisecond plays on.
+      assert.equal(results['no time'].ended, 1, shown);
+      assert.equal(results['a millisecond'].ended, 0, shown);
+      for (const r of Object.values(results)) {
+        assert.ok(r.heard, shown);
+        assert.ok(r.ms < 20000, shown);  // a second of audio; sent whole, minutes
+      }
+    }));
+
   it('plays the game\'s own song in the page once the click started the audio, and stops it at once', limit, () =>
     onPage(async (page) => {
       await clickCanvas(page);

@@ -33,6 +33,19 @@ std::FILE* OpenRegularFile(const char* path) {
     return std::fopen(path, "rb");
 }
 
+FileRead ReadFileStart(const char* path, void* bytes, size_t size, size_t* got) {
+    *got = 0;
+    std::FILE* f = OpenRegularFile(path);
+    if (!f) return FileRead::Missing;
+    *got = std::fread(bytes, 1, size, f);
+    const bool failed = std::ferror(f) != 0;
+    std::fclose(f);
+    return failed ? FileRead::Unreadable : FileRead::Read;
+}
+
+// The page's file system is the program's alone.
+bool CanKeepFileIn(const char*, const char*) { return true; }
+
 int CreateNewFile(const char* path) { return open(path, O_WRONLY | O_CREAT | O_EXCL, 0666); }
 
 bool ReplaceFileContents(const char* path, const void* bytes, size_t size) {

@@ -57,8 +57,8 @@ mergeInto(LibraryManager.library, {
     return Module.machine.audio.running() ? 1 : 0;
   },
 
-  web_sound_create: function (slot, samples, count) {
-    return Module.machine.sounds.create(slot, HEAPU8.subarray(samples, samples + count)) ? 1 : 0;
+  web_sound_create: function (slot, samples, count, length) {
+    return Module.machine.sounds.create(slot, HEAPU8.subarray(samples, samples + count), length) ? 1 : 0;
   },
 
   web_sound_release: function (slot) {

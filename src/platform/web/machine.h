@@ -40,8 +40,9 @@ int32_t web_audio_running();
 // Sound slots of 8-bit unsigned mono samples, played at 11025 per second
 // until a rate is set; the volume is an attenuation in hundredths of a
 // decibel (0 full, negative quieter). Status: 1 while heard, 0 when not,
-// -1 for an empty slot.
-int32_t web_sound_create(int32_t slot, const uint8_t* samples, int32_t count);
+// -1 for an empty slot. A slot's sound lasts `length` samples, of which the
+// first `count` are given: the rest is silence.
+int32_t web_sound_create(int32_t slot, const uint8_t* samples, int32_t count, int32_t length);
 void web_sound_release(int32_t slot);
 int32_t web_sound_set_rate(int32_t slot, int32_t samplesPerSecond);
 int32_t web_sound_set_volume(int32_t slot, int32_t attenuation);

@@ -35,7 +35,8 @@ struct Timed {
 };
 
 // Every track's events on one time line, ticks turned into milliseconds by
-// the tempo changes met on the way (120 beats a minute until the first).
+// the tempo changes met on the way (120 beats a minute until the first), or
+// for time code by its ticks a second.
 void Sequence(const MidiSequence& s, MidiSong* song) {
     std::vector<Timed> all;
     all.reserve(s.events.size());
@@ -46,15 +47,17 @@ void Sequence(const MidiSequence& s, MidiSong* song) {
     }
     std::stable_sort(all.begin(), all.end(), [](const Timed& a, const Timed& b) { return a.tick < b.tick; });
     const double division = s.division ? s.division : 96;
+    const bool frames = MidiTimedInFrames(s.division);
+    const double msPerFrameTick = frames ? 1000.0 / MidiTicksPerSecond(s.division) : 0;
     double usPerBeat = 500000;
     double ms = 0;
     uint32_t lastTick = 0;
     for (const Timed& t : all) {
-        ms += double(t.tick - lastTick) * usPerBeat / division / 1000.0;
+        ms += double(t.tick - lastTick) * (frames ? msPerFrameTick : usPerBeat / division / 1000.0);
         lastTick = t.tick;
         const MidiEvent& e = *t.event;
         if (e.status == kMidiTempo) {
-            usPerBeat = double(uint32_t(e.data[0]) << 16 | uint32_t(e.data[1]) << 8 | e.data[2]);
+            if (!frames) usPerBeat = double(uint32_t(e.data[0]) << 16 | uint32_t(e.data[1]) << 8 | e.data[2]);
         } else if (e.status >= 0x80 && e.status < 0xF0) {
             song->messages.push_back(uint32_t(e.status) | uint32_t(e.data[0]) << 8 | uint32_t(e.data[1]) << 16);
             song->times.push_back(ms);
@@ -128,7 +131,8 @@ bool PlayMidiSong(MidiSong* song) {
     if (!song || !song->inUse || !MidiSynthReady()) return false;
     current = song;
     if (SoundDeviceIsVirtual(output)) return true;  // a silent device plays nothing
-    const int32_t plays = song->repeats < INT32_MAX ? song->repeats + 1 : INT32_MAX;
+    // A song that lasts no time would play every repeat at once: it plays once.
+    const int32_t plays = song->lengthMs <= 0 ? 1 : song->repeats < INT32_MAX ? song->repeats + 1 : INT32_MAX;
     web_song_play_events(song->messages.data(), song->times.data(), int32_t(song->messages.size()),
                          song->lengthMs, plays);
     return true;

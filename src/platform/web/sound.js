@@ -16,11 +16,14 @@ LopstrikeWeb.createSounds = function (audio, master) {
   const mixerSteps = 128;         // the desktop mixer's volume steps
   if (master === undefined) master = 1;
 
-  function create(id, bytes) {
+  // The sound lasts `length` samples (bytes.length when not given): those
+  // past the bytes are silence, which is not stored.
+  function create(id, bytes, length) {
     const samples = new Float32Array(bytes.length);
     for (let i = 0; i < bytes.length; ++i) samples[i] = (bytes[i] - 128) / 128;
     release(id);
-    slots.set(id, { samples, rate: 11025, gain: 1, buffer: null, voice: null, endsAt: 0 });
+    length = Math.max(length || 0, bytes.length);
+    slots.set(id, { samples, length, rate: 11025, gain: 1, buffer: null, voice: null, endsAt: 0 });
     return true;
   }
 
@@ -78,7 +81,7 @@ LopstrikeWeb.createSounds = function (audio, master) {
     source.onended = () => { if (slot.voice === voice) slot.voice = null; };
     source.start();
     slot.voice = voice;
-    slot.endsAt = context.currentTime + slot.samples.length / slot.rate;
+    slot.endsAt = context.currentTime + slot.length / slot.rate;
     return true;
   }
 

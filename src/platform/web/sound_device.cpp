@@ -21,7 +21,8 @@ struct SoundBuffer {
     bool inUse = false;
     int32_t slot = 0;
     uint32_t flags = 0;
-    std::vector<uint8_t> samples;
+    int32_t length = 0;            // the samples the sound lasts
+    std::vector<uint8_t> samples;  // the first of them; silence follows
     int32_t rate = kSoundBufferRate;
     int32_t volume = 0;
     bool handedOver = false;  // the page holds the samples
@@ -71,9 +72,9 @@ bool AttachMusicRenderer(SoundDevice* d, MusicRenderer, void*) {
 
 void DetachMusicRenderer(SoundDevice* d) { ReleaseSoundDevice(d); }
 
-SoundBuffer* CreateSoundBuffer(SoundDevice* d, int32_t byteCount, uint32_t creationFlags) {
-    if (!d || d->refs <= 0 || !SoundBufferSizeAllowed(byteCount)) return nullptr;
-    SoundBuffer* b = TakeSoundBuffer(buffers, byteCount, creationFlags);
+SoundBuffer* CreateSoundBuffer(SoundDevice* d, int32_t byteCount, int32_t stored, uint32_t creationFlags) {
+    if (!d || d->refs <= 0 || !SoundBufferSizeAllowed(byteCount, stored)) return nullptr;
+    SoundBuffer* b = TakeSoundBuffer(buffers, byteCount, stored, creationFlags);
     if (b) b->slot = int32_t(b - buffers);
     return b;
 }
@@ -95,7 +96,7 @@ bool LockSoundBuffer(SoundBuffer* b, uint8_t** samples, int32_t* length) {
 bool UnlockSoundBuffer(SoundBuffer* b) {
     if (!b || !b->inUse) return false;
     if (!Real()) return true;
-    if (!web_sound_create(b->slot, b->samples.data(), int32_t(b->samples.size()))) return false;
+    if (!web_sound_create(b->slot, b->samples.data(), int32_t(b->samples.size()), b->length)) return false;
     b->handedOver = true;
     return web_sound_set_rate(b->slot, b->rate) && web_sound_set_volume(b->slot, b->volume);
 }
@@ -151,6 +152,11 @@ bool SetSoundBufferRate(SoundBuffer* b, int32_t samplesPerSecond) {
 }
 
 uint32_t SoundBufferFlags(const SoundBuffer* b) { return b && b->inUse ? b->flags : 0; }
+
+int32_t SoundBufferStored(const SoundBuffer* b) { return b && b->inUse ? int32_t(b->samples.size()) : 0; }
+
+// The page converts its sounds itself.
+bool SoundBufferOutput(const SoundBuffer*, const uint8_t**, uint32_t*) { return false; }
 
 int32_t SoundBufferRate(const SoundBuffer* b) { return b && b->inUse ? b->rate : 0; }
 

@@ -14,6 +14,23 @@ const kReportFrames = Math.round(sampleRate / 20);  // levels go out 20 times a 
 // The desktop's synthesizer gain, which puts the title song level with
 // sustained machine-gun fire.
 const kGain = 0.32;
+// As on the desktop: at most this many messages reach the synthesizer in a
+// chunk of frames, and those due beyond them are dropped, so no song can
+// hold the audio thread for longer than the chunk lasts.
+const kEventsPerChunk = 1024;
+const kChunkFrames = 1024;
+
+// The first of `at` from index `from` that falls after `position`.
+function firstAfter(at, from, position) {
+  let low = from;
+  let high = at.length;
+  while (low < high) {
+    const middle = (low + high) >> 1;
+    if (at[middle] <= position) low = middle + 1;
+    else high = middle;
+  }
+  return low;
+}
 
 class LopstrikeSynth extends AudioWorkletProcessor {
   constructor() {
@@ -23,6 +40,9 @@ class LopstrikeSynth extends AudioWorkletProcessor {
     this.smfPlaying = false;
     this.peak = 0;
     this.framesToReport = kReportFrames;
+    this.rendered = 0;     // frames rendered since the processor started
+    this.chunk = 0;
+    this.eventsLeft = kEventsPerChunk;
     this.work = JSSynth.Synthesizer.waitForWasmInitialized().then(() => {
       const synth = new JSSynth.Synthesizer();
       synth.init(sampleRate, { initialGain: kGain });
@@ -53,14 +73,16 @@ class LopstrikeSynth extends AudioWorkletProcessor {
       case 'events':
         this.silence();
         synth.midiSystemReset();
+        const end = Math.round(command.length * sampleRate / 1000);
         this.song = {
           messages: command.messages,
           // Message times and the song's end as frames from the song's start.
           at: Float64Array.from(command.times, (ms) => Math.round(ms * sampleRate / 1000)),
-          end: Math.round(command.length * sampleRate / 1000),
+          end,
           next: 0,
           position: 0,
-          playsLeft: command.plays,
+          // A song that lasts no time would play every repeat at once.
+          playsLeft: end > 0 ? command.plays : 1,
         };
         return {};
       case 'stop':
@@ -112,7 +134,17 @@ class LopstrikeSynth extends AudioWorkletProcessor {
       song.position += step;
       if (song.position < due) break;
       if (song.next < song.messages.length) {
-        this.send(song.messages[song.next++]);
+        const chunk = Math.floor((this.rendered + done) / kChunkFrames);
+        if (chunk !== this.chunk) {
+          this.chunk = chunk;
+          this.eventsLeft = kEventsPerChunk;
+        }
+        if (this.eventsLeft > 0) {
+          --this.eventsLeft;
+          this.send(song.messages[song.next++]);
+        } else {
+          song.next = firstAfter(song.at, song.next, song.position);
+        }
       } else if (--song.playsLeft > 0) {
         song.next = 0;
         song.position = 0;
@@ -131,6 +163,7 @@ class LopstrikeSynth extends AudioWorkletProcessor {
     const right = out.length > 1 ? out[1] : new Float32Array(left.length);
     if (this.song) this.sequence(left, right);
     else this.render(left, right, 0, left.length);
+    this.rendered += left.length;
     if (this.smfPlaying && !this.synth.isPlayerPlaying()) {
       this.smfPlaying = false;
       this.port.postMessage({ kind: 'ended' });
