@@ -32,6 +32,11 @@ long StatusKb(pid_t pid, const char* field) {
 
 }  // namespace
 
+const char* GameBinary() {
+    const char* other = std::getenv("LOPSTRIKE_BENCH_GAME");
+    return other && *other ? other : LOPSTRIKE_BIN;
+}
+
 ChildRun RunHeadless(const std::string& script, bool keepOutput) {
     const std::string scriptPath = BenchDataCopy() + "/bench-script.txt";
     std::ofstream(scriptPath) << script;
@@ -47,7 +52,7 @@ ChildRun RunHeadless(const std::string& script, bool keepOutput) {
         const int devNull = open("/dev/null", O_WRONLY);
         dup2(devNull, 2);
         close(fds[0]);
-        execl(LOPSTRIKE_BIN, LOPSTRIKE_BIN, "--headless", "--script", scriptPath.c_str(), "--dump",
+        execl(GameBinary(), GameBinary(), "--headless", "--script", scriptPath.c_str(), "--dump",
               "/dev/stdout", static_cast<char*>(nullptr));
         _exit(127);
     }
@@ -80,15 +85,19 @@ ChildRun RunHeadless(const std::string& script, bool keepOutput) {
     return result;
 }
 
-pid_t StartLive(const std::vector<std::string>& argv, const std::string& dir, const std::vector<std::string>& env) {
+pid_t StartLive(const std::vector<std::string>& argv, const std::string& dir, const std::vector<std::string>& env,
+                const std::string& outPath) {
     const pid_t pid = fork();
     if (pid != 0) return pid;
     prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (!dir.empty() && chdir(dir.c_str()) != 0) _exit(127);
-    const int devNull = open("/dev/null", O_WRONLY);
-    dup2(devNull, 1);
-    dup2(devNull, 2);
-    for (const std::string& e : env) putenv(const_cast<char*>(e.c_str()));
+    const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    dup2(out, 1);
+    dup2(out, 2);
+    for (const std::string& e : env) {
+        if (e.find('=') == std::string::npos) unsetenv(e.c_str());
+        else putenv(const_cast<char*>(e.c_str()));
+    }
     std::vector<char*> args;
     for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);

@@ -17,14 +17,19 @@ struct ChildRun {
     long peakKb = 0;                        // its own resident high-water mark (VmHWM)
 };
 
+// The game the benchmark runs as a child: this build's, or the one that
+// LOPSTRIKE_BENCH_GAME names (an older build's, for its figures beside these).
+const char* GameBinary();
+
 // Runs the game headless in the data copy on `script`, its dump on standard
 // output; keeps the output only when `keepOutput`.
 ChildRun RunHeadless(const std::string& script, bool keepOutput);
 
-// Starts argv in `dir` with `env` added to the environment, its standard
-// output and error to /dev/null. -1 when it could not start.
+// Starts argv in `dir` with `env` added to the environment ("NAME=value", or
+// "NAME" alone to remove it), its standard output and error to `outPath`
+// (default /dev/null). -1 when it could not start.
 pid_t StartLive(const std::vector<std::string>& argv, const std::string& dir,
-                const std::vector<std::string>& env);
+                const std::vector<std::string>& env, const std::string& outPath = "/dev/null");
 // Ends a child started here (by its id) and reaps it.
 void EndChild(pid_t pid);
 // Its exit code once it ends by itself within `seconds`; else it is ended and -1.

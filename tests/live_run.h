@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "bmp_fixture.h"
+
 // A child process, ended (by its id) when the object goes.
 struct Child {
     pid_t pid = -1;
@@ -69,6 +71,15 @@ struct Geometry {
     bool operator==(const Geometry& o) const { return x == o.x && y == o.y && w == o.w && h == o.h; }
 };
 Geometry WindowGeometry(const XServer& x, const std::string& window);  // inside, absolute
+
+// A window's pixels as X shows them (x11_probe shot, through `path`); empty
+// when it could not be read.
+struct Shot {
+    int width = 0, height = 0;
+    std::vector<Rgb> pixels;
+    Rgb at(int x, int y) const { return pixels[size_t(y) * size_t(width) + size_t(x)]; }
+};
+Shot ShootWindow(const XServer& x, const std::string& window, const std::filesystem::path& path);
 
 // The paths of the programs under test.
 std::string GameBinary();

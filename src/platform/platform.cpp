@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/midi_synth.h"
+#include "platform/platform_state.h"
 #include "platform/process.h"
 #include "platform/window.h"
 
@@ -17,6 +18,7 @@ namespace {
 bool sdlStarted = false;
 bool driverChosenByUser = false;
 bool nothingShown = false;
+bool verbose = false;
 char noDisplayText[256];
 
 bool IsSet(const char* name) {
@@ -86,7 +88,11 @@ void StopPlatform() {
     sdlStarted = false;
 }
 
+void SetVerbose(bool on) { verbose = on; }
+bool Verbose() { return verbose; }
+
 void ResetPlatformForTests() {
+    verbose = false;
     ForgetPostedMessages();
     ForgetEndSignal();
     StopMidiSynth();

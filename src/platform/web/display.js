@@ -1,6 +1,7 @@
 // The screen in the page: a canvas showing the game's 16-bit 5-6-5 back buffer
-// (or a headless run's last 5-5-5 picture).
-// The canvas keeps its 640x480 pixels; the page's style scales it.
+// (or a headless run's last 5-5-5 picture), either converted here (present)
+// or by the program into the canvas's own words (show). The canvas keeps its
+// 640x480 pixels; the page's style scales it.
 var LopstrikeWeb = LopstrikeWeb || {};
 
 LopstrikeWeb.createDisplay = function (canvas) {
@@ -34,12 +35,39 @@ LopstrikeWeb.createDisplay = function (canvas) {
   let image = null;
   let words = null;
   let firstShown = null;  // page time of the first picture, for the start-up figure
+  const spent = { presents: 0, ms: 0 };  // presenting's share of the page, for the benchmark
+
+  let shown = null;  // the program's own picture of canvas words, read in place
 
   function open(width, height) {
     canvas.width = width;
     canvas.height = height;
     image = context.createImageData(width, height);
     words = new Uint32Array(image.data.buffer);
+    shown = null;
+    return true;
+  }
+
+  // `heap8` is the program's memory, `pixels` the byte offset there of a
+  // whole picture of canvas words (red in the low byte), `heap32` the same
+  // memory as words and `rects` the index there of `count` rectangles, each
+  // x, y, width, height: only those are drawn. Making them took the program
+  // `madeMs`, which counts as presenting.
+  function show(heap8, pixels, heap32, rects, count, madeMs) {
+    if (!image) return false;
+    const began = performance.now();
+    const width = image.width;
+    const height = image.height;
+    // A view of the program's memory goes stale when the memory grows.
+    if (!shown || shown.data.buffer !== heap8.buffer || shown.data.byteOffset !== pixels)
+      shown = new ImageData(new Uint8ClampedArray(heap8.buffer, pixels, width * height * 4), width, height);
+    for (let i = 0; i < count; ++i) {
+      const r = rects + 4 * i;
+      context.putImageData(shown, 0, 0, heap32[r], heap32[r + 1], heap32[r + 2], heap32[r + 3]);
+    }
+    if (firstShown === null) firstShown = performance.now();
+    ++spent.presents;
+    spent.ms += performance.now() - began + (madeMs || 0);
     return true;
   }
 
@@ -48,6 +76,7 @@ LopstrikeWeb.createDisplay = function (canvas) {
   function present(pixels, first, pitch, rgb555) {
     if (!image) return false;
     const shades = rgb555 ? table555() : colors;
+    const began = performance.now();
     const width = image.width;
     const height = image.height;
     let to = 0;
@@ -58,8 +87,10 @@ LopstrikeWeb.createDisplay = function (canvas) {
     }
     context.putImageData(image, 0, 0);
     if (firstShown === null) firstShown = performance.now();
+    ++spent.presents;
+    spent.ms += performance.now() - began;
     return true;
   }
 
-  return { open, present, colors, firstShownAt: () => firstShown };
+  return { open, present, show, colors, spent, firstShownAt: () => firstShown };
 };

@@ -15,6 +15,10 @@ mergeInto(LibraryManager.library, {
     return Module.machine.display.present(HEAPU16, pixels >> 1, pitchBytes >> 1, true) ? 1 : 0;
   },
 
+  web_display_show: function (pixels, rects, count, madeMs) {
+    return Module.machine.display.show(HEAPU8, pixels, HEAP32, rects >> 2, count, madeMs) ? 1 : 0;
+  },
+
   web_clock_ms: function () {
     return Module.program.clock();
   },

@@ -11,6 +11,10 @@ int32_t web_display_open(int32_t width, int32_t height);
 int32_t web_display_present(const uint16_t* pixels, int32_t pitchBytes);
 // The same for a 5-5-5 picture.
 int32_t web_display_present_rgb555(const uint16_t* pixels, int32_t pitchBytes);
+// The canvas takes `count` rectangles (x, y, width, height each) of a picture
+// of its size already in its own RGBA words, red in the low byte; making them
+// took `madeMs` (for the page's figures).
+int32_t web_display_show(const uint32_t* pixels, const int32_t* rects, int32_t count, double madeMs);
 
 // Milliseconds since the program started, wrapping at 2^32.
 uint32_t web_clock_ms();
