@@ -1,7 +1,15 @@
 // Which OpenGL drivers draw on the processor: by the names they give, never
-// by the word LLVM alone (AMD's hardware drivers name it too).
+// by the word LLVM alone (AMD's hardware drivers name it too); and what a
+// window gets on an X server whose OpenGL is one of them.
 #include <gtest/gtest.h>
 
+#include <SDL.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "fresh_start.h"
+#include "live_run.h"
 #include "platform/renderer_choice.h"
 
 namespace {
@@ -30,6 +38,46 @@ TEST(RendererChoice, TheProcessorsOwnDriversAreKnownByTheirNames) {
         {"", false},
     };
     for (const Case& c : cases) EXPECT_EQ(plat::DrawsOnProcessor(c.device), c.onProcessor) << c.device;
+}
+
+// The renderer a window gets on an X server whose OpenGL is Mesa's llvmpipe
+// (Xvfb's): made and asked as on a machine with a graphics card, it is let go
+// for the game's own scaling, unless SDL_RENDER_DRIVER asks for it.
+class RendererOnXvfb : public FreshStart {};
+
+// The line the choice gives, for a window on `display` with the hint as given.
+std::string ChoiceFor(const char* renderDriver) {
+    if (renderDriver) SDL_SetHint(SDL_HINT_RENDER_DRIVER, renderDriver);
+    else SDL_ResetHint(SDL_HINT_RENDER_DRIVER);
+    SDL_Window* window = SDL_CreateWindow("renderer test", 0, 0, 640, 480, SDL_WINDOW_HIDDEN);
+    if (!window) return std::string("no window: ") + SDL_GetError();
+    char way[300] = "";
+    SDL_Renderer* renderer = plat::ChooseRenderer(window, SDL_RENDERER_PRESENTVSYNC, way, sizeof way);
+    const std::string said = std::string(renderer ? "kept: " : "dropped: ") + way;
+    if (renderer) SDL_DestroyRenderer(renderer);
+    SDL_DestroyWindow(window);
+    return said;
+}
+
+TEST_F(RendererOnXvfb, ASoftwareOpenGlIsAskedAndLetGoAndAChosenOneStands) {
+    XServer x(800, 600, false);
+    ASSERT_TRUE(x.ok);
+    setenv("DISPLAY", x.display.c_str(), 1);
+    unsetenv("WAYLAND_DISPLAY");
+    unsetenv("SDL_RENDER_DRIVER");
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    ASSERT_STREQ(SDL_GetCurrentVideoDriver(), "x11");
+    plat::AssumeGraphicsDevice(true);
+    const std::string byDefault = ChoiceFor(nullptr);
+    const std::string asked = ChoiceFor("opengl");
+    plat::AssumeGraphicsDevice(false);
+    SDL_ResetHint(SDL_HINT_RENDER_DRIVER);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+
+    EXPECT_EQ(byDefault.rfind("dropped: own (SDL's opengl renderer would draw on the processor, on llvmpipe", 0), 0u)
+        << byDefault;
+    EXPECT_EQ(asked.rfind("kept: opengl on llvmpipe", 0), 0u) << asked;
+    EXPECT_NE(asked.find("as SDL_RENDER_DRIVER asks"), std::string::npos) << asked;
 }
 
 }  // namespace

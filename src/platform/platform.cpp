@@ -10,6 +10,7 @@
 #include "platform/midi_synth.h"
 #include "platform/platform_state.h"
 #include "platform/process.h"
+#include "platform/renderer_choice.h"
 #include "platform/window.h"
 
 namespace plat {
@@ -93,6 +94,7 @@ bool Verbose() { return verbose; }
 
 void ResetPlatformForTests() {
     verbose = false;
+    AssumeGraphicsDevice(false);
     ForgetPostedMessages();
     ForgetEndSignal();
     StopMidiSynth();

@@ -13,10 +13,13 @@ namespace plat {
 
 namespace {
 
+bool assumeGraphicsDevice = false;
+
 // A graphics card is reached through a device file: without one the process
 // can open, OpenGL can only draw on the processor, and making a renderer just
 // to learn that costs some 50 ms of start-up (loading the driver).
 bool HasGraphicsDevice() {
+    if (assumeGraphicsDevice) return true;
 #if defined(__linux__)
     for (const char* path : {"/dev/nvidiactl", "/dev/dxg"})
         if (access(path, R_OK | W_OK) == 0) return true;
@@ -54,6 +57,8 @@ void RendererDevice(SDL_Renderer* renderer, char* device, size_t size) {
 }
 
 }  // namespace
+
+void AssumeGraphicsDevice(bool assume) { assumeGraphicsDevice = assume; }
 
 bool DrawsOnProcessor(const char* device) {
     static const char* const kProcessorDrivers[] = {

@@ -17,4 +17,8 @@ SDL_Renderer* ChooseRenderer(SDL_Window* window, Uint32 flags, char* way, size_t
 // their names (llvmpipe, softpipe, swrast, SwiftShader, GDI Generic...).
 bool DrawsOnProcessor(const char* device);
 
+// For tests on a machine without a graphics card: act as if one were there,
+// so that the renderer is made and its driver asked, as on a machine with one.
+void AssumeGraphicsDevice(bool assume);
+
 }  // namespace plat
