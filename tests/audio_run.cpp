@@ -134,8 +134,11 @@ GameRun RunGame(const std::string& script, const GameRunOptions& options) {
     run.output = ReadFile(outPath);
     std::istringstream dumps(ReadFile(dumpPath));
     std::string line, last;
-    while (std::getline(dumps, line))
-        if (!line.empty()) last = line;
+    while (std::getline(dumps, line)) {
+        if (line.empty()) continue;
+        if (last.empty()) run.opening = nlohmann::json::parse(line);
+        last = line;
+    }
     if (!last.empty()) run.closing = nlohmann::json::parse(last);
     return run;
 }

@@ -17,6 +17,7 @@ struct GameRun {
     long peakVirtualKb = 0;   // its largest address space, as last seen
     std::vector<long> residentKb;  // its resident memory, looked at every 10 ms
     std::string output;       // standard output and error
+    nlohmann::json opening;   // the first dump line; null when there is none
     nlohmann::json closing;   // the last dump line; null when there is none
     double seconds = 0;       // from its start to its end (or the time limit)
 };
