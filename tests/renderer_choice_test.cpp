@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <SDL.h>
+#include <dlfcn.h>
 
 #include <cstdlib>
 #include <string>
@@ -45,6 +46,14 @@ TEST(RendererChoice, TheProcessorsOwnDriversAreKnownByTheirNames) {
 // for the game's own scaling, unless SDL_RENDER_DRIVER asks for it.
 class RendererOnXvfb : public FreshStart {};
 
+// Mesa's driver keeps a block from the first OpenGL context to the end; SDL
+// unloads the driver with its context, and LeakSanitizer then finds the block
+// with nothing left to hold it. Kept loaded, the driver holds it as it would.
+void KeepMesasDriverLoaded() {
+    for (const char* driver : {"/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so", "swrast_dri.so"})
+        if (dlopen(driver, RTLD_NOW | RTLD_NODELETE)) return;
+}
+
 // The line the choice gives, for a window on `display` with the hint as given.
 std::string ChoiceFor(const char* renderDriver) {
     if (renderDriver) SDL_SetHint(SDL_HINT_RENDER_DRIVER, renderDriver);
@@ -65,6 +74,7 @@ TEST_F(RendererOnXvfb, ASoftwareOpenGlIsAskedAndLetGoAndAChosenOneStands) {
     setenv("DISPLAY", x.display.c_str(), 1);
     unsetenv("WAYLAND_DISPLAY");
     unsetenv("SDL_RENDER_DRIVER");
+    KeepMesasDriverLoaded();
     ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
     ASSERT_STREQ(SDL_GetCurrentVideoDriver(), "x11");
     plat::AssumeGraphicsDevice(true);
