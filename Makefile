@@ -106,9 +106,9 @@ web/node_modules/.package-lock.json: web/package-lock.json web/package.json
 
 web: web-deps web/node_modules/.package-lock.json
 	$(call CONFIGURE,OFF)
-	cmake --build $(BUILD) -j$(JOBS) --target game_data
+	cmake --build $(BUILD) -j$(JOBS) --target game_data game_icons
 	cmake -S web -B $(WEB_BUILD) -DCMAKE_TOOLCHAIN_FILE=$(EMSCRIPTEN_TOOLCHAIN) \
-	  -DLOPSTRIKE_DATA=$(abspath $(BUILD))/data >/dev/null
+	  -DLOPSTRIKE_DATA=$(abspath $(BUILD))/data -DLOPSTRIKE_ICONS=$(abspath $(BUILD))/icons >/dev/null
 	cmake --build $(WEB_BUILD) -j$(JOBS)
 
 # The particle code built as the desktop game builds it (RelWithDebInfo), to
@@ -127,7 +127,8 @@ web-test: web-dist $(PARTICLE_TRACE)
 	cmake --build $(BUILD) -j$(JOBS) --target lopstrike
 	LOPSTRIKE_WEB_BUILD=$(abspath $(WEB_BUILD)) LOPSTRIKE_PARTICLE_TRACE=$(abspath $(PARTICLE_TRACE)) \
 	  LOPSTRIKE_NATIVE_BUILD=$(abspath $(BUILD)) LOPSTRIKE_WEB_ZIP=$(abspath $(DIST))/lopstrike-web-$(VERSION).zip \
-	  node --test web/test/web.test.js web/test/game.test.js web/test/bundle.test.js
+	  node --test web/test/web.test.js web/test/game.test.js web/test/bundle.test.js \
+	  web/test/touch.test.js web/test/fullscreen.test.js web/test/recordings.test.js web/test/offline.test.js
 
 # The browser's figures, printed beside the desktop's from `make bench`
 # (build/bench.json, when there is one): the download, the first frame after

@@ -1,6 +1,6 @@
 // `make bench`: the frames in-process, the program headless and live, one
 // table and the same figures as one JSON object.
-//   lopstrike_bench [--json PATH] [--frames-only]
+//   lopstrike_bench [--json PATH] [--frames-only | --live-only]
 //   lopstrike_bench --compare OLD.json NEW.json
 //   lopstrike_bench --spin CASE SECONDS   (one frame case over and over, for a profiler)
 //   lopstrike_bench --present OUT ROUNDS   (its own child, on an X server)
@@ -67,6 +67,11 @@ void AddLoad(Report& report, const WorldLoad& load) {
 
 }  // namespace
 
+std::string BenchGame() {
+    const char* other = std::getenv("LOPSTRIKE_BENCH_GAME");
+    return other && *other ? other : LOPSTRIKE_BIN;
+}
+
 const std::string& BenchDataCopy() {
     static std::string dir;
     if (dir.empty()) {
@@ -115,14 +120,15 @@ int main(int argc, char** argv) {
         return ran ? 0 : 1;
     }
     std::string jsonPath = "bench.json";
-    bool framesOnly = false;
+    bool framesOnly = false, liveOnly = false;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--json" && i + 1 < argc) jsonPath = argv[++i];
         else if (a == "--frames-only") framesOnly = true;
+        else if (a == "--live-only") liveOnly = true;
         else {
             std::fprintf(stderr,
-                         "usage: lopstrike_bench [--json PATH] [--frames-only]\n"
+                         "usage: lopstrike_bench [--json PATH] [--frames-only | --live-only]\n"
                          "       lopstrike_bench --compare OLD.json NEW.json\n"
                          "       lopstrike_bench --spin CASE SECONDS\n");
             return 2;
@@ -136,12 +142,14 @@ int main(int argc, char** argv) {
     std::strftime(started, sizeof started, "%Y-%m-%dT%H:%M:%SZ", std::gmtime(&now));
 
     Report report;
-    const WorldLoad typical = MeasureTypicalLoad(60000, 20);
-    AddLoad(report, typical);
-    MeasureFrames(report, typical, 15);
-    StopBenchGame();
+    if (!liveOnly) {
+        const WorldLoad typical = MeasureTypicalLoad(60000, 20);
+        AddLoad(report, typical);
+        MeasureFrames(report, typical, 15);
+        StopBenchGame();
+    }
     if (!framesOnly) {
-        MeasureHeadlessRuns(report, 7, 200000);
+        if (!liveOnly) MeasureHeadlessRuns(report, 7, 200000);
         char self[4096];
         const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
         self[n > 0 ? n : 0] = 0;

@@ -34,13 +34,19 @@ bool TargetMet(const Figure& f) {
 }
 
 Figure& Report::Add(const std::string& key, const std::string& label, const std::string& unit, const Spread& s) {
-    figures.push_back(Figure{key, label, unit, s, {}, {}});
+    figures.push_back(Figure{key, label, unit, s, {}, {}, {}});
     rows.push_back(Row{false, {}, figures.size() - 1});
     return figures.back();
 }
 
 Figure& Report::AddValue(const std::string& key, const std::string& label, const std::string& unit, double v) {
     return Add(key, label, unit, Summarize({v}));
+}
+
+Figure& Report::AddText(const std::string& key, const std::string& label, const std::string& text) {
+    Figure& f = Add(key, label, "", Spread{});
+    f.text = text;
+    return f;
 }
 
 Figure& Report::Missing(const std::string& key, const std::string& label, const std::string& unit,
@@ -74,6 +80,8 @@ std::string Number(double v) {
     return text;
 }
 
+std::string FirstWord(const std::string& text) { return text.substr(0, text.find(' ')); }
+
 std::string Format(const char* pattern, const std::string& a, const std::string& b = {},
                    const std::string& c = {}, const std::string& d = {}, const std::string& e = {},
                    const std::string& f = {}) {
@@ -100,6 +108,10 @@ std::string Report::Table() const {
             if (!f.target.why.empty()) verdict += " (" + f.target.why + ")";
         }
         if (!f.note.empty()) verdict += (verdict.empty() ? "" : "  ") + f.note;
+        if (!f.text.empty()) {
+            out += Format(pattern, "  " + f.label, FirstWord(f.text), "", "", "", f.text);
+            continue;
+        }
         if (f.spread.count == 0) {
             out += Format(pattern, "  " + f.label, "n/a", f.unit, "", target, verdict);
             continue;
@@ -117,7 +129,9 @@ nlohmann::ordered_json Report::Json(const nlohmann::ordered_json& meta) const {
     nlohmann::ordered_json targets = nlohmann::ordered_json::object(), units = nlohmann::ordered_json::object();
     for (const Figure& f : figures) {
         units[f.key] = f.unit;
-        if (f.spread.count > 0) {
+        if (!f.text.empty()) {
+            out[f.key] = f.text;
+        } else if (f.spread.count > 0) {
             out[f.key] = f.spread.median;
             spreads[f.key] = {{"min", f.spread.min}, {"max", f.spread.max}, {"q1", f.spread.q1},
                               {"q3", f.spread.q3}, {"count", f.spread.count}};
@@ -141,7 +155,7 @@ std::string CompareTable(const nlohmann::ordered_json& before, const nlohmann::o
     for (const nlohmann::ordered_json* run : {&after, &before}) {
         if (!run->is_object()) continue;
         for (auto it = run->begin(); it != run->end(); ++it) {
-            if (!(it->is_number() || it->is_null()) || seen.count(it.key())) continue;
+            if (!(it->is_number() || it->is_null() || it->is_string()) || seen.count(it.key())) continue;
             seen.insert(it.key());
             keys.push_back(it.key());
         }
@@ -153,7 +167,15 @@ std::string CompareTable(const nlohmann::ordered_json& before, const nlohmann::o
     };
     const char* pattern = "%-40s %12s %12s %10s %s\n";
     std::string out = Format(pattern, "figure", "before", "after", "after/bef", "");
+    auto words = [](const nlohmann::ordered_json& run, const std::string& key) {
+        if (!run.is_object() || !run.contains(key) || !run[key].is_string()) return std::string("-");
+        return FirstWord(run[key].get<std::string>());
+    };
     for (const std::string& key : keys) {
+        if ((after.contains(key) && after[key].is_string()) || (before.contains(key) && before[key].is_string())) {
+            out += Format(pattern, key, words(before, key), words(after, key), "-", "");
+            continue;
+        }
         double a = 0, b = 0;
         const bool hasBefore = value(before, key, &a), hasAfter = value(after, key, &b);
         std::string ratio = "-";

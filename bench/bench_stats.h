@@ -31,6 +31,7 @@ struct Figure {
     Spread spread;
     Target target;
     std::string note;  // shown after the verdict (e.g. why it was not measured)
+    std::string text;  // a figure that is words (which renderer was chosen), not a number
 };
 
 // Not measured counts as missed: a target cannot be met by skipping it.
@@ -41,6 +42,8 @@ public:
     Figure& Add(const std::string& key, const std::string& label, const std::string& unit, const Spread& s);
     // A figure that is one number (a single run, or a ratio of medians).
     Figure& AddValue(const std::string& key, const std::string& label, const std::string& unit, double v);
+    // Words: in the table its first word, then the whole; in the JSON a string.
+    Figure& AddText(const std::string& key, const std::string& label, const std::string& text);
     // Shown in the table only when the figure could not be measured.
     Figure& Missing(const std::string& key, const std::string& label, const std::string& unit,
                     const std::string& why);
@@ -65,5 +68,6 @@ private:
 };
 
 // Two runs' JSON side by side: every numeric figure of either, with
-// new/old. Unknown or missing figures are shown as "-".
+// new/old, and the first word of every figure in words. Unknown or missing
+// figures are shown as "-".
 std::string CompareTable(const nlohmann::ordered_json& before, const nlohmann::ordered_json& after);

@@ -62,7 +62,9 @@ TEST(BenchReport, TableShowsMedianSpreadAndVerdicts) {
         .target = Target{true, false, 0.6, {}};
     report.AddValue("autoplay_fps", "autoplay", "fps", 70000).target = Target{true, true, 60000, {}};
     report.Missing("present_1280x960_us", "present", "us", "no X server");
+    report.AddText("live_renderer", "renderer chosen", "own (no graphics device)");
     const std::string table = report.Table();
+    EXPECT_NE(table.find("own (no graphics device)"), std::string::npos) << table;
     EXPECT_NE(table.find("-- frames"), std::string::npos);
     EXPECT_NE(table.find("1.300"), std::string::npos) << table;
     EXPECT_NE(table.find("1.200 .. 1.500"), std::string::npos) << table;
@@ -76,6 +78,7 @@ TEST(BenchReport, JsonHoldsMediansSpreadsTargetsAndNullForUnmeasured) {
     Report report;
     report.Add("busy_frame_ratio", "busy", "copies", Summarize({2, 1, 3})).target = Target{true, false, 1.5, {}};
     report.Missing("windowed_fps", "windowed", "fps", "no X server");
+    report.AddText("live_renderer", "renderer chosen", "opengl on llvmpipe");
     const nlohmann::ordered_json j = report.Json({{"host", "here"}});
     // Round-trips through text as a comparison reads it.
     const nlohmann::ordered_json back = nlohmann::ordered_json::parse(j.dump());
@@ -88,6 +91,7 @@ TEST(BenchReport, JsonHoldsMediansSpreadsTargetsAndNullForUnmeasured) {
     EXPECT_FALSE(back["spread"].contains("windowed_fps"));
     EXPECT_EQ(back["units"]["busy_frame_ratio"], "copies");
     EXPECT_EQ(back["meta"]["host"], "here");
+    EXPECT_EQ(back["live_renderer"], "opengl on llvmpipe");
 }
 
 namespace {
@@ -104,7 +108,8 @@ TEST(BenchCompare, EachFigureBesideItsOldValueWithTheRatio) {
     const nlohmann::ordered_json before = {{"autoplay_fps", 20000}, {"busy_frame_ratio", 2.0}, {"gone", 5},
                                    {"spread", {{"autoplay_fps", {{"min", 1}}}}}, {"meta", {{"host", "a"}}}};
     const nlohmann::ordered_json after = {{"autoplay_fps", 60000}, {"busy_frame_ratio", 1.0}, {"new_figure", 7},
-                                  {"windowed_fps", nullptr}, {"units", {{"autoplay_fps", "fps"}}}};
+                                  {"windowed_fps", nullptr}, {"units", {{"autoplay_fps", "fps"}}},
+                                  {"live_renderer", "own (no graphics device)"}};
     const std::string table = CompareTable(before, after);
     const std::string fps = LineOf(table, "autoplay_fps");
     EXPECT_NE(fps.find("20000"), std::string::npos) << table;
@@ -126,6 +131,12 @@ TEST(BenchCompare, EachFigureBesideItsOldValueWithTheRatio) {
         EXPECT_GT(at, last) << key << "\n" << table;
         last = at;
     }
+    // A figure in words: its first word, old and new.
+    std::istringstream renderer(LineOf(table, "live_renderer"));
+    std::string figure, was, now;
+    ASSERT_TRUE(renderer >> figure >> was >> now) << table;
+    EXPECT_EQ(was, "-");
+    EXPECT_EQ(now, "own");
     // The nested objects are not figures.
     for (const char* key : {"spread", "meta", "units"}) EXPECT_TRUE(LineOf(table, key).empty()) << key;
 }

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <utility>
@@ -55,15 +56,16 @@ long CpuTicks(pid_t pid, pid_t thread) {
 }
 
 // Starts `program` live in `dir` (the current folder when empty) with the
-// environment changed as given, its output dropped.
+// environment changed as given, its output dropped or kept in a file of the run.
 bool StartLive(GameChild& child, const std::string& program, const std::vector<std::string>& args,
-               const std::string& dir, const EnvChanges& env) {
+               const std::string& dir, const EnvChanges& env, OutputTo output = OutputTo::Null) {
     ChildSpec spec;
     spec.program = program;
     spec.args = args;
     spec.dir = dir;
     spec.env = env;
-    spec.output = OutputTo::Null;
+    spec.timeoutSeconds = 0;
+    spec.output = output;
     return child.Start(spec);
 }
 
@@ -110,116 +112,236 @@ void MeasurePresent(Report& report, const char* self, int width, int height, int
     report.Add(key, label, "us", Summarize(ReadNumbers(out)));
 }
 
-// Frame starts (ns on the monotonic clock) that the timing shim logged.
-std::vector<double> FrameStarts(const std::string& log) { return ReadNumbers(log); }
-
 double Percentile(std::vector<double> v, double q) {
     if (v.empty()) return 0;
     std::sort(v.begin(), v.end());
     return v[std::min(v.size() - 1, size_t(q * double(v.size() - 1) + 0.5))];
 }
 
-void MeasureWindowed(Report& report, const std::string& display, int repetitions, int seconds) {
-    EnvChanges env = LiveEnv(display);
-    env["LD_PRELOAD"] = FRAME_TIMING_SHIM;
+// The ways a player's game may present: as it starts by itself, and with
+// each renderer forced through SDL_RENDER_DRIVER.
+struct Way {
+    const char* name;
+    const char* renderer;  // null: as a player starts it
+    const char* suffix;    // of its figures' keys
+};
+constexpr Way kWays[] = {{"as a player starts it", nullptr, ""},
+                         {"SDL_RENDER_DRIVER=software", "software", "_software"},
+                         {"SDL_RENDER_DRIVER=opengl", "opengl", "_opengl"}};
+
+// The two screens a player meets: a 1280x960 window, and the whole of a
+// 1920x1080 screen.
+struct Screen {
+    const char* name;
+    int width, height;
+    bool windowed;
+    const char* size;  // in the keys
+};
+// The window is 1280x960 on this screen, as in measure-frame-loop.sh.
+constexpr Screen kScreens[] = {{"1280x960 window", 1280, 1024, true, "1280"},
+                               {"1920x1080 full screen", 1920, 1080, false, "1920"}};
+
+EnvChanges WayEnv(const std::string& display, const Way& way, const std::string& dir) {
+    EnvChanges env{{"DISPLAY", display},
+                   {"SDL_AUDIODRIVER", "dummy"},
+                   {"SDL_VIDEODRIVER", "x11"},
+                   {"WAYLAND_DISPLAY", std::nullopt},
+                   {"SDL_RENDER_DRIVER", std::nullopt},
+                   {"LD_PRELOAD", FRAME_TIMING_SHIM},
+                   {"LOPSTRIKE_FRAME_LOG", dir + "/frames.txt"},
+                   {"LOPSTRIKE_PRESENT_LOG", dir + "/presents.txt"}};
+    if (way.renderer) env["SDL_RENDER_DRIVER"] = way.renderer;
+    return env;
+}
+
+// An older build without --verbose would refuse it.
+bool GameSaysItsRenderer() {
+    ChildSpec spec;
+    spec.program = BenchGame();
+    spec.args = {"--help"};
+    spec.timeoutSeconds = 10;
+    return RunGameChild(spec).output.find("--verbose") != std::string::npos;
+}
+
+std::string RendererLine(const std::string& output) {
+    std::istringstream in(output);
+    const std::string prefix = "lopstrike: renderer: ";
+    for (std::string line; std::getline(in, line);)
+        if (line.compare(0, prefix.size(), prefix) == 0) return line.substr(prefix.size());
+    return "";
+}
+
+// One way on one screen, added up over its rounds.
+struct WayRun {
+    std::string renderer;
+    long gameTicks = 0, serverTicks = 0;
+    double seconds = 0;
+    std::vector<double> gamePct, serverPct;  // each round's
+    std::vector<double> intervalsMs, inputToPresentUs;
+    double frames = 0, frameSeconds = 0;
+    bool ran = false;
+};
+
+// A windowed or full-screen autoplay game for `seconds`, after `warmUp`.
+void RunOnce(const Screen& screen, const Way& way, const std::string& display, pid_t server, bool verbose,
+             double warmUp, int seconds, WayRun* run) {
     const std::string dir = FreshDataCopy("live");
-    const std::string log = dir + "/frames.txt";
-    env["LOPSTRIKE_FRAME_LOG"] = log;
-
-    // Start-up: from the fork to the first frame's start.
-    std::vector<double> startMs;
-    for (int i = 0; i < repetitions; ++i) {
-        fs::remove(log);
-        const double started = double(BenchClock::now().time_since_epoch().count());
-        GameChild game;
-        StartLive(game, GameProgram(), {"--windowed"}, dir, env);
-        std::vector<double> starts;
-        const auto begin = BenchClock::now();
-        while (starts.empty() && SecondsSince(begin) < 20) {
-            Sleep(0.002);
-            starts = FrameStarts(log);
-        }
-        game.Stop();
-        if (!starts.empty()) startMs.push_back((starts[0] - started) / 1e6);
-    }
-    report.Add("startup_windowed_ms", "start-up to the first frame, windowed", "ms", Summarize(startMs));
-
-    fs::remove(log);
+    std::vector<std::string> args{"--autoplay"};
+    if (screen.windowed) args.push_back("--windowed");
+    if (verbose) args.push_back("--verbose");
     GameChild game;
-    StartLive(game, GameProgram(), {"--windowed", "--autoplay"}, dir, env);
+    StartLive(game, BenchGame(), args, dir, WayEnv(display, way, dir), OutputTo::File);
     const pid_t pid = game.pid();
-    Sleep(3);  // past start-up and the first frames
-    // One sample a second: the figure is the whole span's, the spread the seconds'.
+    Sleep(warmUp);
     const double hz = double(sysconf(_SC_CLK_TCK));
-    std::vector<long> process{CpuTicks(pid, 0)}, mainThread{CpuTicks(pid, pid)};
-    std::vector<double> at{double(BenchClock::now().time_since_epoch().count())};
-    for (int s = 0; s < seconds; ++s) {
-        Sleep(1);
-        process.push_back(CpuTicks(pid, 0));
-        mainThread.push_back(CpuTicks(pid, pid));
-        at.push_back(double(BenchClock::now().time_since_epoch().count()));
-    }
+    const long game0 = CpuTicks(pid, 0), server0 = CpuTicks(server, 0);
+    const double from = double(BenchClock::now().time_since_epoch().count());
+    Sleep(seconds);
+    const long game1 = CpuTicks(pid, 0), server1 = CpuTicks(server, 0);
+    const double to = double(BenchClock::now().time_since_epoch().count());
     game.Stop();
-    const std::vector<double> starts = FrameStarts(log);
-    const std::string what = "windowed autoplay, " + std::to_string(seconds) + " s";
-    auto in = [&](double from, double to) {
-        std::vector<double> v;
-        for (double s : starts)
-            if (s >= from && s < to) v.push_back(s);
-        return v;
-    };
-    const std::vector<double> span = in(at.front(), at.back());
-    if (span.size() < 2 || process.front() < 0 || process.back() < 0) {
-        report.Missing("windowed_fps", what + ": mean fps", "fps", "the game did not run");
+    const std::string output = game.Output();
+    if (game0 < 0 || game1 < 0) return;
+    const double span = (to - from) / 1e9;
+    run->ran = true;
+    run->gameTicks += game1 - game0;
+    run->serverTicks += server1 - server0;
+    run->seconds += span;
+    run->gamePct.push_back(100.0 * double(game1 - game0) / (hz * span));
+    run->serverPct.push_back(100.0 * double(server1 - server0) / (hz * span));
+    if (run->renderer.empty()) run->renderer = verbose ? RendererLine(output) : "";
+    std::vector<double> starts;
+    for (double t : ReadNumbers(dir + "/frames.txt"))
+        if (t >= from && t < to) starts.push_back(t);
+    for (size_t i = 1; i < starts.size(); ++i) run->intervalsMs.push_back((starts[i] - starts[i - 1]) / 1e6);
+    if (starts.size() > 1) {
+        run->frames += double(starts.size() - 1);
+        run->frameSeconds += (starts.back() - starts.front()) / 1e9;
+    }
+    const std::vector<double> presents = ReadNumbers(dir + "/presents.txt");
+    for (size_t i = 0; i + 1 < presents.size(); i += 2)
+        if (presents[i + 1] >= from && presents[i + 1] < to)
+            run->inputToPresentUs.push_back((presents[i + 1] - presents[i]) / 1e3);
+}
+
+void AddWay(Report& report, const Screen& screen, const Way& way, const WayRun& r) {
+    const std::string key = std::string("_") + screen.size + way.suffix;
+    const std::string what = "  ";
+    // The window's, as the figure a player meets first, is input_to_present_us.
+    const std::string input = (screen.windowed ? std::string() : std::string("_") + screen.size) + way.suffix;
+    if (!r.ran) {
+        report.Missing("live_cpu" + key, what + "CPU of the game", "%", "the game did not run");
         return;
     }
-    std::vector<double> fps, processPct, mainPct;
-    for (size_t i = 1; i < at.size(); ++i) {
-        const double secs = (at[i] - at[i - 1]) / 1e9;
-        fps.push_back(double(in(at[i - 1], at[i]).size()) / secs);
-        processPct.push_back(100.0 * double(process[i] - process[i - 1]) / (hz * secs));
-        mainPct.push_back(100.0 * double(mainThread[i] - mainThread[i - 1]) / (hz * secs));
-    }
-    auto whole = [&](std::vector<double> perSecond, double value) {
-        Spread s = Summarize(std::move(perSecond));
+    const double hz = double(sysconf(_SC_CLK_TCK));
+    auto whole = [&](std::vector<double> rounds, double value) {
+        Spread s = Summarize(std::move(rounds));
         s.median = value;
         return s;
     };
-    std::vector<double> intervals;
-    for (size_t i = 1; i < span.size(); ++i) intervals.push_back((span[i] - span[i - 1]) / 1e6);
-    const double spanSeconds = (at.back() - at.front()) / 1e9;
-    report.Add("windowed_fps", what + ": mean fps (spread: each second)", "fps",
-               whole(fps, double(intervals.size()) / ((span.back() - span.front()) / 1e9)));
-    report.AddValue("windowed_interval_p1_ms", "  frame interval, 1st percentile", "ms", Percentile(intervals, 0.01));
-    report.AddValue("windowed_interval_median_ms", "  frame interval, median", "ms", Percentile(intervals, 0.5));
-    report.AddValue("windowed_interval_p99_ms", "  frame interval, 99th percentile", "ms",
-                    Percentile(intervals, 0.99));
-    report.Add("windowed_cpu_process_pct", "  CPU, whole process (% of a core)", "%",
-               whole(processPct, 100.0 * double(process.back() - process.front()) / (hz * spanSeconds)));
-    report.Add("windowed_cpu_main_thread_pct", "  CPU, main thread (% of a core)", "%",
-               whole(mainPct, 100.0 * double(mainThread.back() - mainThread.front()) / (hz * spanSeconds)));
+    std::vector<double> totals;
+    for (size_t i = 0; i < r.gamePct.size(); ++i) totals.push_back(r.gamePct[i] + r.serverPct[i]);
+    const double game = 100.0 * double(r.gameTicks) / (hz * r.seconds);
+    const double server = 100.0 * double(r.serverTicks) / (hz * r.seconds);
+    report.Add("live_cpu" + key, what + "CPU of the game (% of a core)", "%", whole(r.gamePct, game));
+    report.Add("live_xserver_cpu" + key, what + "CPU of the X server", "%", whole(r.serverPct, server));
+    Figure& total = report.Add("live_total_cpu" + key, what + "CPU of both", "%", whole(totals, game + server));
+    if (!*way.suffix) total.target = Target{true, false, screen.windowed ? 6.0 : 10.0, {}};
+    report.AddValue("live_fps" + key, what + "mean fps", "fps", r.frameSeconds > 0 ? r.frames / r.frameSeconds : 0);
+    report.AddValue("live_interval_p99" + key + "_ms", what + "frame interval, 99th percentile", "ms",
+                    Percentile(r.intervalsMs, 0.99));
+    if (r.inputToPresentUs.empty()) {
+        report.Missing("input_to_present" + input + "_us", what + "mouse reading to present, median", "us",
+                       "no present seen");
+        return;
+    }
+    report.AddValue("input_to_present" + input + "_us", what + "mouse reading to present, median", "us",
+                    Percentile(r.inputToPresentUs, 0.5));
+    report.AddValue("input_to_present_p99" + input + "_us", what + "mouse reading to present, 99th percentile",
+                    "us", Percentile(r.inputToPresentUs, 0.99));
+}
+
+// Fork to the first frame's start, windowed, each way in turn.
+void MeasureStartUp(Report& report, const std::string& display, int repetitions) {
+    std::vector<double> startMs[std::size(kWays)];
+    for (int i = 0; i < repetitions; ++i)
+        for (size_t w = 0; w < std::size(kWays); ++w) {
+            const std::string dir = FreshDataCopy("startup");
+            const std::string log = dir + "/frames.txt";
+            const double started = double(BenchClock::now().time_since_epoch().count());
+            GameChild game;
+            StartLive(game, BenchGame(), {"--windowed"}, dir, WayEnv(display, kWays[w], dir));
+            std::vector<double> starts;
+            const auto begin = BenchClock::now();
+            while (starts.empty() && SecondsSince(begin) < 20) {
+                Sleep(0.002);
+                starts = ReadNumbers(log);
+            }
+            game.Stop();
+            if (!starts.empty()) startMs[w].push_back((starts[0] - started) / 1e6);
+        }
+    for (size_t w = 0; w < std::size(kWays); ++w) {
+        Figure& f = report.Add(std::string("startup_windowed_ms") + kWays[w].suffix, kWays[w].name, "ms",
+                               Summarize(startMs[w]));
+        if (w == 0) f.target = Target{true, false, 70, {}};
+    }
+}
+
+// Each way on each screen, in rounds that take the ways in turn, so that a
+// change in the machine's load falls on all of them alike.
+void MeasureWays(Report& report, int repetitions, int seconds) {
+    const bool verbose = GameSaysItsRenderer();
+    constexpr int kRounds = 2;
+    for (const Screen& screen : kScreens) {
+        XServer x(screen.width, screen.height, false);
+        if (!x.ok) {
+            report.Missing(std::string("live_cpu_") + screen.size, screen.name, "%", "Xvfb did not start");
+            continue;
+        }
+        if (screen.windowed) {
+            report.Section("live: start-up to the first frame in a 1280x960 window");
+            MeasureStartUp(report, x.display, repetitions);
+        }
+        report.Section(std::string("live: ") + screen.name + ", autoplay, " + std::to_string(seconds) +
+                       " s a way (spread: each round)");
+        WayRun runs[std::size(kWays)];
+        for (int round = 0; round < kRounds; ++round)
+            for (size_t w = 0; w < std::size(kWays); ++w)
+                RunOnce(screen, kWays[w], x.display, x.server.pid(), verbose, 2, seconds / kRounds, &runs[w]);
+        for (size_t w = 0; w < std::size(kWays); ++w) {
+            const std::string renderer =
+                runs[w].renderer.empty() ? (verbose ? "not said" : "not said (this build has no --verbose)")
+                                         : runs[w].renderer;
+            report.AddText(std::string("live_renderer_") + screen.size + kWays[w].suffix,
+                           std::string(kWays[w].name) + ", the renderer:", renderer);
+            AddWay(report, screen, kWays[w], runs[w]);
+        }
+        // What a player pays for the game's choice, beside the software renderer's.
+        const Figure* chosen = report.Find(std::string("live_total_cpu_") + screen.size);
+        const Figure* software = report.Find(std::string("live_total_cpu_") + screen.size + "_software");
+        const std::string key = std::string("live_cpu_vs_software_") + screen.size;
+        const std::string label = "as a player starts it: CPU of both / software's";
+        if (chosen && software && chosen->spread.count && software->spread.count && software->spread.median > 0)
+            report.AddValue(key, label, "x", chosen->spread.median / software->spread.median).target =
+                Target{true, false, 1.10, {}};
+        else
+            report.Missing(key, label, "x", "not measured").target = Target{true, false, 1.10, {}};
+    }
 }
 
 }  // namespace
 
 void MeasureLive(Report& report, const char* self, int repetitions, int pacingSeconds) {
-    const bool haveXvfb = access("/usr/bin/Xvfb", X_OK) == 0;
-    const char* display = std::getenv("DISPLAY");
-    report.Section(haveXvfb ? "live, on an Xvfb of its own (SDL's software renderer, dummy sound)"
-                            : "live, on $DISPLAY (SDL's software renderer, dummy sound)");
-    if (haveXvfb) {
-        MeasurePresent(report, self, 1280, 960, repetitions);
-        MeasurePresent(report, self, 1920, 1080, repetitions);
-        // The screen measure-frame-loop.sh uses: the window is 1280x960.
-        XServer x(1280, 1024, false);
-        if (x.ok) return MeasureWindowed(report, x.display, repetitions, pacingSeconds);
-    } else if (display && *display) {
-        report.Missing("present_1280x960_us", "present a frame, 1280x960 window", "us", "needs Xvfb");
-        report.Missing("present_1920x1080_us", "present a frame, 1920x1080 window", "us", "needs Xvfb");
-        return MeasureWindowed(report, display, repetitions, pacingSeconds);
+    if (access("/usr/bin/Xvfb", X_OK) != 0) {
+        report.Section("live");
+        report.Missing("startup_windowed_ms", "start-up to the first frame, windowed", "ms", "needs Xvfb");
+        report.Missing("live_cpu_1280", "1280x960 window: CPU of the game", "%", "needs Xvfb");
+        return;
     }
-    report.Missing("startup_windowed_ms", "start-up to the first frame, windowed", "ms", "no X server");
-    report.Missing("windowed_fps", "windowed autoplay: mean fps", "fps", "no X server");
+    report.Section("live, on Xvfbs of its own, dummy sound: a whole new frame presented by the game's own scaling");
+    MeasurePresent(report, self, 1280, 960, repetitions);
+    MeasurePresent(report, self, 1920, 1080, repetitions);
+    MeasureWays(report, repetitions, pacingSeconds);
 }
 
 int RunPresentRounds(const char* outPath, int rounds) {

@@ -1,11 +1,13 @@
-// The game on an X server: presenting a frame at two window sizes, start-up
-// to the first frame, and a windowed autoplay game's pacing and CPU use.
+// The game on an X server: presenting a frame at two window sizes; and, as a
+// player starts it and with each renderer forced, the renderer chosen,
+// start-up to the first frame in a window, and an autoplay game in a
+// 1280x960 window and on a whole 1920x1080 screen: the CPU of the game and of
+// the X server, the pacing, and the time from reading the mouse to presenting.
 #pragma once
 #include "bench/bench_stats.h"
 
-// With an Xvfb of its own when one is installed, else on $DISPLAY (without
-// the present figures, which need screens of chosen sizes); every figure
-// n/a when neither is at hand. `self` is this program, for the present rounds.
+// On Xvfbs of its own; every figure n/a without Xvfb. `self` is this
+// program, for the present rounds; each way plays `pacingSeconds` a screen.
 void MeasureLive(Report& report, const char* self, int repetitions, int pacingSeconds);
 
 // The child's side of the present figures: the game started full-screen on

@@ -18,6 +18,7 @@ namespace {
 // output through a pipe: the instant of each line, and its peak memory.
 ChildResult RunHeadless(const std::string& script, bool keepOutput) {
     ChildSpec spec;
+    spec.program = BenchGame();
     spec.dir = BenchDataCopy();
     spec.script = script;
     spec.args = {"--dump", "/dev/stdout"};

@@ -5,10 +5,12 @@
 # side by side.
 set(LOPSTRIKE_APP_ID io.github.lopstrike.Lopstrike)
 set(LOPSTRIKE_ICON_SIZES 64 128 256)
+# The browser build's page takes these from the same folder.
+set(LOPSTRIKE_PAGE_ICON_SIZES 192 512)
 
 set(icon_dir ${CMAKE_BINARY_DIR}/icons)
 set(icon_files "")
-foreach(size IN LISTS LOPSTRIKE_ICON_SIZES)
+foreach(size IN LISTS LOPSTRIKE_ICON_SIZES LOPSTRIKE_PAGE_ICON_SIZES)
   list(APPEND icon_files ${icon_dir}/lopstrike-${size}.png)
 endforeach()
 add_custom_command(OUTPUT ${icon_files}

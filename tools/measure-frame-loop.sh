@@ -1,8 +1,9 @@
 #!/bin/sh
 # usage: tools/measure-frame-loop.sh BUILD_DIR [SECONDS]
-# Under an Xvfb of its own (1280x1024x24) with SDL's software renderer: the CPU
-# of the whole process and of its main thread, in percent of one core, on the
-# title screen and in a windowed autoplay game; and the pacing of the frames.
+# Under an Xvfb of its own (1280x1024x24), the game as a player starts it
+# (SDL_RENDER_DRIVER, when set, chooses its renderer): the CPU of the whole
+# process and of its main thread, in percent of one core, on the title screen
+# and in a windowed autoplay game; and the pacing of the frames.
 set -e
 build=$(cd "$1" && pwd)
 secs=${2:-10}
@@ -17,7 +18,7 @@ Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
 xvfb=$!
 exec 3>&-
 for i in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
-export DISPLAY=":$(cat "$work/display")" SDL_RENDER_DRIVER=software SDL_AUDIODRIVER=dummy
+export DISPLAY=":$(cat "$work/display")" SDL_AUDIODRIVER=dummy
 unset WAYLAND_DISPLAY
 hz=$(getconf CLK_TCK)
 

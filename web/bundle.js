@@ -4,7 +4,8 @@
 // page.1a2b3c4d5e6f.js) and the quoted names in the page's scripts, style
 // and index.html are rewritten to match, so a host or browser may cache
 // those files for ever and a new release is still fetched whole. index.html
-// and the licences keep their names: they are what people open.
+// and the licences keep their names: they are what people open; so does the
+// service worker, which the browser checks for a new one under its name.
 //   node web/bundle.js BUILD_WEB OUT.zip
 'use strict';
 const crypto = require('crypto');
@@ -13,7 +14,8 @@ const fs = require('fs');
 const os = require('os');
 const path = require('path');
 
-const keepsName = (name) => name === 'index.html' || name.startsWith('licenses/');
+// The service worker too: the browser looks for a new one under the old name.
+const keepsName = (name) => name === 'index.html' || name === 'service-worker.js' || name.startsWith('licenses/');
 const isText = (name) => /\.(html|js|css|json|webmanifest)$/.test(name);
 // The times the zip records, whenever it is made: the same build gives the same bytes.
 const fixedTime = new Date('2000-01-01T00:00:00Z');

@@ -32,6 +32,7 @@ int Usage(const char* problem = nullptr, FILE* out = stderr) {
                  "  --replay FILE    plays a recording back in the window, at its own speed\n"
                  "  --help           prints this text\n"
                  "  --version        prints the version\n"
+                 "  --verbose        says on standard error how the picture is presented\n"
                  "\n"
                  "For tests and measuring:\n"
                  "  --headless       runs on a script with no window, no sound and a virtual clock,\n"
@@ -61,7 +62,8 @@ struct FlagOption {
 };
 const FlagOption kFlagOptions[] = {{"--headless", &LaunchOptions::headless},
                                    {"--windowed", &LaunchOptions::windowed},
-                                   {"--autoplay", &LaunchOptions::autoplay}};
+                                   {"--autoplay", &LaunchOptions::autoplay},
+                                   {"--verbose", &LaunchOptions::verbose}};
 
 // An option whose value is the next argument.
 struct ValueOption {

@@ -12,6 +12,8 @@
 #include "app/application.h"
 #include "app/dump.h"
 #include "app/launch.h"
+#include "game/states.h"
+#include "input/mouse.h"
 #include "platform/clock.h"
 #include "platform/display.h"
 #include "platform/web/machine.h"
@@ -22,6 +24,7 @@ namespace {
 constexpr uint64_t kHeadlessBudgetNs = 12000000;
 
 bool headless = false;
+int32_t shownScreen = -1;  // the game state the page was last told of
 
 // A headless run draws into memory only; its last picture is shown on the
 // canvas when it ends, the way a window would have shown it.
@@ -31,10 +34,17 @@ void ShowLastPicture() {
     int32_t pitch = 0;
     plat::PixelFormat format{};
     if (!back || !plat::LockSurface(back, &pixels, &pitch, &format)) return;
-    if (format.greenMask == 0x07E0 &&
-        web_display_open(plat::SurfaceWidth(back), plat::SurfaceHeight(back)))
-        web_display_present(pixels, pitch);
+    if (web_display_open(plat::SurfaceWidth(back), plat::SurfaceHeight(back))) {
+        if (format.greenMask == 0x07E0) web_display_present(pixels, pitch);
+        else web_display_present_rgb555(pixels, pitch);
+    }
     plat::UnlockSurface(back);
+}
+
+void TellScreen() {
+    if (progress.state == shownScreen) return;
+    shownScreen = progress.state;
+    web_game_screen(shownScreen);
 }
 
 void End() {
@@ -46,6 +56,7 @@ void End() {
 void Pass(void*) {
     if (!headless) {
         if (!RunLoopPass()) End();
+        else TellScreen();
         return;
     }
     const uint64_t until = plat::FineClock() + kHeadlessBudgetNs;
@@ -72,6 +83,12 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* web_game_state() {
     std::fclose(out);
     return text ? text : "{}";
 }
+
+// The centre of the crosshair's 32x32 picture, which stands from
+// crosshairX - 16, crosshairY: a finger on the canvas is turned into the
+// movement that brings it there (input.js).
+extern "C" EMSCRIPTEN_KEEPALIVE int32_t web_crosshair_x() { return crosshairX; }
+extern "C" EMSCRIPTEN_KEEPALIVE int32_t web_crosshair_y() { return crosshairY + 16; }
 
 int main(int argc, char** argv) {
     session::LaunchOptions options;

@@ -77,7 +77,8 @@ SoundId LoadSoundEffect(const char* fileName, uint32_t creationFlags) {
     if (filled) {
         const size_t count = data.size() < size_t(regionLength) ? data.size() : size_t(regionLength);
         if (count > 0) std::memcpy(region, data.data(), count);
-        // Converting for the output may find no memory: the sound is missing.
+        // A sound too large to convert for the output is missing; its
+        // conversion itself comes later (ConvertSoundEffectsAhead).
         filled = plat::UnlockSoundBuffer(slot.buffer);
     }
     if (!filled) {
@@ -128,6 +129,11 @@ int32_t StopSoundEffect(SoundId id) {
 
 int32_t StopAllSoundEffects() {
     for (SoundId id = 0; id < kSoundSlots; ++id) StopSoundEffect(id);
+    return 1;
+}
+
+int32_t ConvertSoundEffectsAhead() {
+    plat::ConvertSoundBuffersAhead(soundDevice);
     return 1;
 }
 

@@ -45,3 +45,7 @@ int32_t SetSoundFrequency(SoundId id, int32_t samplesPerSecond);
 int32_t StopSoundEffect(SoundId id);
 int32_t StopAllSoundEffects();
 int32_t ShutdownSoundBank();
+// After the loads and their settings: every sound is converted for the output
+// on a loader thread, off the way to the first frame. A sound played before
+// its turn is converted (or waited for) as it starts, so it is never skipped.
+int32_t ConvertSoundEffectsAhead();

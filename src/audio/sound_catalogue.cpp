@@ -82,6 +82,7 @@ void LoadAudio() {
         if (sound.kind == Rate) SetSoundFrequency(*sound.role, sound.value);
         if (sound.kind == Volume) SetSoundVolume(*sound.role, sound.value);
     }
+    ConvertSoundEffectsAhead();
     for (const SongEntry& song : kSongs) {
         *song.role = LoadSong(song.file);
         if (song.repeats) SetSongRepeats(*song.role, song.repeats);

@@ -198,11 +198,11 @@ void StartMidiSequence(MidiSequencer* seq, const MidiSequence* song, int32_t pla
     seq->startTick = BlockStart(seq->samplesOut);
 }
 
-void StopMidiSequence(MidiSequencer* seq) {
+void StopMidiSequence(MidiSequencer* seq, bool soundsOff) {
     if (!seq->song) return;
     seq->song = nullptr;
     seq->playing = false;
-    fluid_synth_all_sounds_off(seq->synth, -1);
+    if (soundsOff) fluid_synth_all_sounds_off(seq->synth, -1);
 }
 
 void RenderMidiSequence(MidiSequencer* seq, int16_t* stereo, int32_t frames) {

@@ -66,8 +66,9 @@ void ReleaseMidiSequencer(MidiSequencer* seq);
 // Starts `song` from its beginning, to play `plays` times in a row (at least
 // once), after stopping whatever was playing.
 void StartMidiSequence(MidiSequencer* seq, const MidiSequence* song, int32_t plays);
-// Stops the song at once and silences every channel; nothing when none plays.
-void StopMidiSequence(MidiSequencer* seq);
+// Stops the song at once and silences every channel (unless `soundsOff` is
+// false: then the synthesizer is not called); nothing when none plays.
+void StopMidiSequence(MidiSequencer* seq, bool soundsOff = true);
 // Renders interleaved stereo frames, sending the song's events as they fall due.
 void RenderMidiSequence(MidiSequencer* seq, int16_t* stereo, int32_t frames);
 

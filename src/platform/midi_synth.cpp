@@ -6,15 +6,16 @@
 #endif
 
 #include <atomic>
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <string>
+#include <system_error>
+#include <thread>
 
-#include "platform/files.h"
 #include "platform/midi_sequencer.h"
+#include "platform/soundfont_file.h"
 
 namespace plat {
 
@@ -33,7 +34,14 @@ constexpr double kSynthGain = 0.32;
 
 fluid_settings_t* settings = nullptr;
 fluid_synth_t* synth = nullptr;
-bool soundfontLoaded = false;
+// The soundfont is chosen at start-up, from its chunks, and read into the
+// synthesizer on a loader thread while the title is shown; the songs load
+// and start meanwhile. Whatever of SDL_SOUNDFONTS follows the chosen one is
+// tried in turn should the synthesizer not read it after all.
+bool soundfontChosen = false;
+std::string chosenSoundfont, laterSoundfonts;
+std::thread soundfontLoader;
+std::atomic<bool> soundfontReady{false};
 int32_t sampleRate = 22050;
 SoundDevice* output = nullptr;
 MidiSong songs[kMaxMidiSongs];
@@ -44,6 +52,12 @@ MidiSong* current = nullptr;
 // handed over, never anything to read or parse.
 std::mutex playerLock;
 MidiSequencer sequencer;
+// The synthesizer renders from the first block after its soundfont is in
+// and a song has started, never before: a song started while the soundfont
+// loads loses none of its first notes, and sounds as one started with the
+// soundfont in (the synthesizer's reverb and chorus run on from its first
+// sample, so it starts at the same one). Under playerLock.
+bool rendering = false;
 
 std::atomic<int32_t> outputPeak{0};
 
@@ -51,6 +65,11 @@ void Silence(int, const char*, void*) {}
 
 void Render(int16_t* stereo, int32_t frames, void*) {
     std::lock_guard<std::mutex> hold(playerLock);
+    if (!rendering) rendering = sequencer.song && soundfontReady.load(std::memory_order_acquire);
+    if (!rendering) {
+        std::memset(stereo, 0, size_t(frames) * 2 * sizeof *stereo);
+        return;
+    }
     RenderMidiSequence(&sequencer, stereo, frames);
     int32_t peak = 0;
     for (int32_t i = 0; i < 2 * frames; ++i) {
@@ -69,27 +88,6 @@ void LoadSamplesOnOneThread() {
     if (auto setThreads = reinterpret_cast<SetThreads>(dlsym(RTLD_DEFAULT, "omp_set_num_threads")))
         setThreads(1);
 #endif
-}
-
-// Why the soundfont at `path` cannot be handed to the synthesizer, or null
-// when it may be. Only a regular file is opened (the synthesizer's own open
-// would wait for ever on a named pipe), and one cut short is refused here,
-// where we can say so, rather than by the synthesizer.
-const char* SoundfontProblem(const char* path) {
-    errno = 0;
-    std::FILE* file = OpenRegularFile(path);
-    if (!file) return errno ? std::strerror(errno) : "it is not a regular file";
-    unsigned char head[12];
-    const bool read = std::fread(head, 1, sizeof head, file) == sizeof head;
-    const long size = std::fseek(file, 0, SEEK_END) == 0 ? std::ftell(file) : -1;
-    std::fclose(file);
-    // A RIFF form of SoundFont 2 ("sfbk") or downloadable sounds ("DLS ").
-    if (!read || std::memcmp(head, "RIFF", 4) != 0 ||
-        (std::memcmp(head + 8, "sfbk", 4) != 0 && std::memcmp(head + 8, "DLS ", 4) != 0))
-        return "it is not a soundfont";
-    const uint32_t declared = uint32_t(head[4]) | uint32_t(head[5]) << 8 | uint32_t(head[6]) << 16 | uint32_t(head[7]) << 24;
-    if (size < 0 || 8 + uint64_t(declared) > uint64_t(size)) return "it is cut short";
-    return nullptr;
 }
 
 // A soundfont FluidSynth cannot read it hands on to its reader of DLS files,
@@ -111,12 +109,45 @@ bool LoadIntoSynth(const std::string& path) {
 #endif
 }
 
-bool LoadSoundfont(const std::string& path) {
-    const char* problem = SoundfontProblem(path.c_str());
-    if (!problem && LoadIntoSynth(path)) return true;
-    std::fprintf(stderr, "lopstrike: the soundfont %s is not loaded: %s\n", path.c_str(),
-                 problem ? problem : "the synthesizer cannot read it");
+void SayNotLoaded(const std::string& path, const char* why) {
+    std::fprintf(stderr, "lopstrike: the soundfont %s is not loaded: %s\n", path.c_str(), why);
+}
+
+// Picks the next soundfont of `list` from `from` that passes its check,
+// naming each one before it that does not; false when none is left.
+bool ChooseSoundfont(const std::string& list, size_t from, std::string* chosen, std::string* later) {
+    while (from <= list.size()) {
+        size_t to = list.find_first_of(kSoundfontSeparators, from);
+        if (to == std::string::npos) to = list.size();
+        const std::string path = list.substr(from, to - from);
+        from = to + 1;
+        if (path.empty()) continue;
+        if (const char* problem = SoundfontProblem(path.c_str())) {
+            SayNotLoaded(path, problem);
+            continue;
+        }
+        *chosen = path;
+        *later = from <= list.size() ? list.substr(from) : std::string();
+        return true;
+    }
     return false;
+}
+
+// On the loader thread: the chosen soundfont, or the first of those after it
+// that the synthesizer reads. The game thread meanwhile calls nothing of the
+// synthesizer's that would wait for it (see `rendering`).
+void LoadChosenSoundfont() {
+    LoadSamplesOnOneThread();
+    std::string path = chosenSoundfont, later = laterSoundfonts;
+    for (;;) {
+        if (LoadIntoSynth(path)) {
+            soundfontReady.store(true, std::memory_order_release);
+            return;
+        }
+        SayNotLoaded(path, "the synthesizer cannot read it");
+        const std::string rest = later;
+        if (!ChooseSoundfont(rest, 0, &path, &later)) return;
+    }
 }
 
 }  // namespace
@@ -154,40 +185,44 @@ bool StartMidiSynth(int32_t rate) {
 
 bool LoadMidiSoundfont() {
     if (!synth) return false;
-    if (soundfontLoaded) return true;
+    if (soundfontChosen) return true;
     const char* named = std::getenv("SDL_SOUNDFONTS");
-    std::string list = named && *named ? named : kPackagedSoundfont;
-    LoadSamplesOnOneThread();
-    bool tried = false;
-    size_t from = 0;
-    while (from <= list.size() && !soundfontLoaded) {
-        size_t to = list.find_first_of(kSoundfontSeparators, from);
-        if (to == std::string::npos) to = list.size();
-        const std::string path = list.substr(from, to - from);
-        if (!path.empty()) {
-            tried = true;
-            soundfontLoaded = LoadSoundfont(path);
-        }
-        from = to + 1;
+    const std::string list = named && *named ? named : kPackagedSoundfont;
+    if (list.find_first_not_of(kSoundfontSeparators) == std::string::npos) {
+        std::fputs("lopstrike: SDL_SOUNDFONTS names no soundfont; the songs are silent\n", stderr);
+        return false;
     }
-    if (!tried) std::fputs("lopstrike: SDL_SOUNDFONTS names no soundfont; the songs are silent\n", stderr);
-    return soundfontLoaded;
+    soundfontChosen = ChooseSoundfont(list, 0, &chosenSoundfont, &laterSoundfonts);
+    return soundfontChosen;
 }
 
 bool ConnectMidiOutput(SoundDevice* device) {
-    if (!synth || !soundfontLoaded || !device) return false;
+    if (!synth || !soundfontChosen || !device) return false;
     if (output) return true;
     if (SoundDeviceRate(device) != sampleRate) return false;
     if (!AttachMusicRenderer(device, Render, nullptr)) return false;
     output = device;
+    // A silent device renders nothing, so its synthesizer reads no soundfont.
+    if (SoundDeviceIsVirtual(device)) return true;
+    try {
+        soundfontLoader = std::thread(LoadChosenSoundfont);
+    } catch (const std::system_error&) {
+        LoadChosenSoundfont();  // no thread to be had: read it now
+    }
     return true;
 }
 
+bool WaitForMidiSoundfont() {
+    if (soundfontLoader.joinable()) soundfontLoader.join();
+    return soundfontReady.load(std::memory_order_acquire);
+}
+
 bool MidiSynthStarted() { return synth != nullptr; }
-bool MidiSoundfontLoaded() { return soundfontLoaded; }
-bool MidiSynthReady() { return synth && soundfontLoaded && output; }
+bool MidiSoundfontChosen() { return soundfontChosen; }
+bool MidiSynthReady() { return synth && soundfontChosen && output; }
 
 void StopMidiSynth() {
+    WaitForMidiSoundfont();  // the synthesizer is not deleted under the loader
     StopAllMidi();
     for (MidiSong& song : songs) UnloadMidiSong(&song);
     if (output) {
@@ -199,7 +234,9 @@ void StopMidiSynth() {
     if (settings) delete_fluid_settings(settings);
     synth = nullptr;
     settings = nullptr;
-    soundfontLoaded = false;
+    soundfontChosen = false;
+    soundfontReady = false;
+    rendering = false;
 }
 
 MidiSong* LoadMidiSong(MidiSequence&& sequence) {
@@ -232,6 +269,9 @@ bool PlayMidiSong(MidiSong* song) {
     current = song;
     if (SoundDeviceIsVirtual(output)) return true;  // a silent device renders nothing
     const int32_t plays = song->repeats < INT32_MAX ? song->repeats + 1 : INT32_MAX;
+    // Before the first block nothing has sounded: the synthesizer, perhaps
+    // still reading its soundfont, is left alone.
+    if (!rendering) StopMidiSequence(&sequencer, false);
     StartMidiSequence(&sequencer, &song->sequence, plays);
     return true;
 }
@@ -239,7 +279,7 @@ bool PlayMidiSong(MidiSong* song) {
 void StopMidiSong(MidiSong* song) {
     if (!song || song != current) return;
     std::lock_guard<std::mutex> hold(playerLock);
-    StopMidiSequence(&sequencer);
+    StopMidiSequence(&sequencer, rendering);
     current = nullptr;
 }
 

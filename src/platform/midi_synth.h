@@ -64,16 +64,23 @@ constexpr const char* kSoundfontSeparators = ";:";
 // One synthesizer for every song, rendering at `sampleRate` (0: 22050).
 // False when it cannot be made.
 bool StartMidiSynth(int32_t sampleRate);
-// The first soundfont of SDL_SOUNDFONTS (a list split by kSoundfontSeparators)
-// that loads, otherwise the packaged General MIDI one; only regular files are
-// opened. Each one tried that does not load is named on standard error, with
-// why. False when none loads.
+// Chooses the first soundfont of SDL_SOUNDFONTS (a list split by
+// kSoundfontSeparators) that passes its check (platform/soundfont_file.h),
+// otherwise the packaged General MIDI one; only regular files are opened.
+// Each one tried that does not pass is named on standard error, with why.
+// False when none does. The synthesizer reads it once connected.
 bool LoadMidiSoundfont();
 bool MidiSynthStarted();
-bool MidiSoundfontLoaded();
-// Renders into `device` from now on (holds a reference to it).
+bool MidiSoundfontChosen();
+// Renders into `device` from now on (holds a reference to it), and reads the
+// chosen soundfont on a loader thread; songs load and start at once, and are
+// heard from their start once it is in. Should the synthesizer not read it
+// after all, the next that passes is tried, and without one the songs are
+// silent (each named as above). A silent device reads no soundfont.
 bool ConnectMidiOutput(SoundDevice* device);
 bool MidiSynthReady();
+// Until the loader thread is done; true when a soundfont is in.
+bool WaitForMidiSoundfont();
 void StopMidiSynth();
 
 // Takes the song into a free slot; null when none is free or the synthesizer

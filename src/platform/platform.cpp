@@ -8,7 +8,9 @@
 #include <string>
 
 #include "platform/midi_synth.h"
+#include "platform/platform_state.h"
 #include "platform/process.h"
+#include "platform/renderer_choice.h"
 #include "platform/window.h"
 
 namespace plat {
@@ -17,6 +19,7 @@ namespace {
 bool sdlStarted = false;
 bool driverChosenByUser = false;
 bool nothingShown = false;
+bool verbose = false;
 char noDisplayText[256];
 
 bool IsSet(const char* name) {
@@ -86,7 +89,12 @@ void StopPlatform() {
     sdlStarted = false;
 }
 
+void SetVerbose(bool on) { verbose = on; }
+bool Verbose() { return verbose; }
+
 void ResetPlatformForTests() {
+    verbose = false;
+    AssumeGraphicsDevice(false);
     ForgetPostedMessages();
     ForgetEndSignal();
     StopMidiSynth();

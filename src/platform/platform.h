@@ -14,6 +14,9 @@ void ChooseDrivers(bool showNothing);
 // all, or real drivers that found no display to show on).
 bool StartPlatform(const char** whyNot);
 void StopPlatform();
+// With it the platform says on standard error what it chose for the machine
+// it found (how the picture is presented).
+void SetVerbose(bool on);
 
 // Tests that run the game in-process: forgets queued messages and the
 // synthesizer, and stops SDL.

@@ -14,5 +14,7 @@ struct Window {
 SDL_Window* CurrentSdlWindow();
 // The last window made was a real one (it may have gone since).
 bool RealWindowMade();
+// What SetVerbose asked.
+bool Verbose();
 
 }  // namespace plat

@@ -3,9 +3,15 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 
+#include <atomic>
 #include <cmath>
+#include <condition_variable>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "platform/sound_rules.h"
@@ -33,6 +39,7 @@ struct SoundBuffer {
     // Real output: the stored samples and a tail of silence converted to the
     // device's format and rate, exactly as many bytes as the output needs
     // (malloc'd, for SDL_mixer). The channel falls silent where they end.
+    // Written by whichever thread converts them (see `conversion`).
     uint8_t* converted = nullptr;
     Mix_Chunk* chunk = nullptr;
     // On the caller's clock: when the sound was started, and whether it
@@ -46,6 +53,28 @@ namespace {
 
 SoundDevice device;
 SoundBuffer buffers[kMaxSoundBuffers];
+
+// Where each buffer's conversion for the output stands. Kept apart from the
+// records, which are plain and made afresh by assignment. Only the thread
+// that moved a buffer to Converting touches its samples, rate, `converted`
+// and `chunk` until it moves it on; the game thread uses `chunk` only once
+// it reads Converted.
+enum Conversion : uint8_t {
+    kNotWanted,      // nothing to convert, or the samples are being written
+    kWanted,         // samples or rate changed: to be converted
+    kConverting,     // taken by the loader thread or the game thread
+    kConverted,      // `chunk` is ready to play
+    kUnconvertible,  // too large to convert, or no memory: plays nothing
+};
+std::atomic<uint8_t> conversion[kMaxSoundBuffers];
+// Held only to wait for a conversion under way, and to say one is done.
+std::mutex conversionLock;
+std::condition_variable conversionDone;
+std::thread converter;
+std::atomic<bool> stopConverting{false};
+std::atomic<bool> saidNoMemory{false};
+
+int32_t IndexOf(const SoundBuffer* buffer) { return int32_t(buffer - buffers); }
 
 // 16-bit stereo scratch for the music hook; the mixer asks for at most its
 // chunk size at a time, which we choose.
@@ -63,6 +92,7 @@ int MixerVolume(int32_t attenuation) {
     return int(std::lround(gain * MIX_MAX_VOLUME));
 }
 
+// On the game thread, with no conversion of the buffer under way.
 void FreeChunk(SoundBuffer* buffer) {
     if (buffer->chunk) {
         Mix_HaltChannel(buffer->channel);
@@ -71,6 +101,7 @@ void FreeChunk(SoundBuffer* buffer) {
     }
     std::free(buffer->converted);
     buffer->converted = nullptr;
+    conversion[IndexOf(buffer)].store(kNotWanted, std::memory_order_relaxed);
 }
 
 // Silence converted after the stored samples: enough for the resampler's
@@ -79,21 +110,29 @@ void FreeChunk(SoundBuffer* buffer) {
 // for sample; past it the channel's end is the same silence.
 constexpr size_t kSilenceTail = 4096;
 
-// Resamples the 8-bit mono samples to the output with SDL's converter. SDL
-// asks for room for len_mult times the samples while it works; only the
-// pages it writes become resident, and the converted sound is then cut down
-// to its exact size. Without the memory the sound is missing.
-bool ConvertForOutput(SoundBuffer* buffer) {
-    FreeChunk(buffer);
-    SDL_AudioCVT cvt;
-    if (SDL_BuildAudioCVT(&cvt, AUDIO_U8, 1, buffer->rate, device.format, uint8_t(device.channels),
+// How SDL converts the buffer's samples at its rate, and how many of them
+// (the stored ones and the tail of silence); false when it cannot.
+bool PlanConversion(const SoundBuffer* buffer, SDL_AudioCVT* cvt, size_t* length) {
+    if (SDL_BuildAudioCVT(cvt, AUDIO_U8, 1, buffer->rate, device.format, uint8_t(device.channels),
                           device.rate) < 0)
         return false;
     const size_t stored = buffer->samples.size();
     const size_t silence = size_t(buffer->length) - stored;
-    const size_t length = stored + (silence < kSilenceTail ? silence : kSilenceTail);
+    *length = stored + (silence < kSilenceTail ? silence : kSilenceTail);
+    return *length * size_t(cvt->len_mult) <= size_t(INT32_MAX);  // SDL counts bytes in an int
+}
+
+// Resamples the 8-bit mono samples to the output with SDL's converter. SDL
+// asks for room for len_mult times the samples while it works; only the
+// pages it writes become resident, and the converted sound is then cut down
+// to its exact size. Without the memory the sound is missing. On whichever
+// thread took the buffer.
+bool ConvertForOutput(SoundBuffer* buffer) {
+    SDL_AudioCVT cvt;
+    size_t length = 0;
+    if (!PlanConversion(buffer, &cvt, &length)) return false;
+    const size_t stored = buffer->samples.size();
     const size_t room = length * size_t(cvt.len_mult);
-    if (room > size_t(INT32_MAX)) return false;  // SDL counts bytes in an int
     auto* work = static_cast<uint8_t*>(std::malloc(room));
     if (!work) return false;
     if (stored > 0) std::memcpy(work, buffer->samples.data(), stored);
@@ -109,8 +148,69 @@ bool ConvertForOutput(SoundBuffer* buffer) {
     auto* kept = static_cast<uint8_t*>(std::realloc(work, exact > 0 ? exact : 1));
     buffer->converted = kept ? kept : work;
     buffer->chunk = Mix_QuickLoad_RAW(buffer->converted, uint32_t(exact));
-    if (!buffer->chunk) FreeChunk(buffer);
-    return buffer->chunk != nullptr;
+    if (buffer->chunk) return true;
+    std::free(buffer->converted);
+    buffer->converted = nullptr;
+    return false;
+}
+
+// Converts the buffer if it is still wanted and no other thread has taken it.
+void ConvertIfWanted(int32_t index) {
+    uint8_t wanted = kWanted;
+    if (!conversion[index].compare_exchange_strong(wanted, kConverting, std::memory_order_acquire)) return;
+    const bool done = ConvertForOutput(&buffers[index]);
+    if (!done && !saidNoMemory.exchange(true))
+        std::fputs("lopstrike: a sound is left silent: it could not be converted for the output\n", stderr);
+    {
+        std::lock_guard<std::mutex> hold(conversionLock);
+        conversion[index].store(done ? kConverted : kUnconvertible, std::memory_order_release);
+    }
+    conversionDone.notify_all();
+}
+
+uint8_t WaitWhileConverting(int32_t index) {
+    uint8_t state = conversion[index].load(std::memory_order_acquire);
+    if (state != kConverting) return state;
+    std::unique_lock<std::mutex> hold(conversionLock);
+    conversionDone.wait(hold, [index] { return conversion[index].load(std::memory_order_acquire) != kConverting; });
+    return conversion[index].load(std::memory_order_acquire);
+}
+
+// The buffer's conversion, finished: done here if it was still to be done,
+// waited for if the loader thread is at it. One atomic read once converted.
+uint8_t SettleConversion(SoundBuffer* buffer) {
+    const int32_t index = IndexOf(buffer);
+    if (conversion[index].load(std::memory_order_acquire) == kWanted) ConvertIfWanted(index);
+    return WaitWhileConverting(index);
+}
+
+// Takes the buffer back from the loader thread before its samples or rate
+// change or it goes: no longer wanted, or waited for if under way.
+void WithdrawConversion(SoundBuffer* buffer) {
+    const int32_t index = IndexOf(buffer);
+    uint8_t wanted = kWanted;
+    if (conversion[index].compare_exchange_strong(wanted, kNotWanted, std::memory_order_acquire)) return;
+    WaitWhileConverting(index);
+}
+
+// After the samples or the rate changed: converted later, if it can be.
+bool WantConversion(SoundBuffer* buffer) {
+    SDL_AudioCVT cvt;
+    size_t length = 0;
+    const bool possible = PlanConversion(buffer, &cvt, &length);
+    conversion[IndexOf(buffer)].store(possible ? kWanted : kUnconvertible, std::memory_order_release);
+    return possible;
+}
+
+void ConvertInOrder() {
+    for (int32_t i = 0; i < kMaxSoundBuffers && !stopConverting.load(std::memory_order_relaxed); ++i)
+        ConvertIfWanted(i);
+}
+
+void StopConverting() {
+    stopConverting = true;
+    WaitForSoundConversions();
+    stopConverting = false;
 }
 
 void MusicHook(void*, Uint8* stream, int length) {
@@ -171,6 +271,7 @@ bool SoundDeviceOpen() { return device.refs > 0; }
 
 void ReleaseSoundDevice(SoundDevice* d) {
     if (!d || d->refs <= 0 || --d->refs > 0) return;
+    StopConverting();
     for (SoundBuffer& b : buffers)
         if (b.inUse) ReleaseSoundBuffer(&b);
     if (!d->isVirtual) {
@@ -216,13 +317,17 @@ SoundBuffer* CreateSoundBuffer(SoundDevice* d, int32_t byteCount, int32_t stored
 
 void ReleaseSoundBuffer(SoundBuffer* b) {
     if (!b || !b->inUse) return;
-    if (!device.isVirtual) FreeChunk(b);
+    if (!device.isVirtual) {
+        WithdrawConversion(b);
+        FreeChunk(b);
+    }
     *b = SoundBuffer{};
 }
 
 bool LockSoundBuffer(SoundBuffer* b, uint8_t** samples, int32_t* length) {
     if (!b || !b->inUse) return false;
     StopSoundBuffer(b);
+    if (!device.isVirtual) WithdrawConversion(b);
     *samples = b->samples.data();
     *length = int32_t(b->samples.size());
     return true;
@@ -230,14 +335,31 @@ bool LockSoundBuffer(SoundBuffer* b, uint8_t** samples, int32_t* length) {
 
 bool UnlockSoundBuffer(SoundBuffer* b) {
     if (!b || !b->inUse) return false;
-    return device.isVirtual || ConvertForOutput(b);
+    if (device.isVirtual) return true;
+    WithdrawConversion(b);
+    FreeChunk(b);
+    return WantConversion(b);
+}
+
+void ConvertSoundBuffersAhead(SoundDevice* d) {
+    if (!d || d->refs <= 0 || d->isVirtual) return;
+    WaitForSoundConversions();
+    try {
+        converter = std::thread(ConvertInOrder);
+    } catch (const std::system_error&) {
+        ConvertInOrder();  // no thread to be had: as before, all at once
+    }
+}
+
+void WaitForSoundConversions() {
+    if (converter.joinable()) converter.join();
 }
 
 bool SetSoundBufferPosition(SoundBuffer* b, int32_t position) {
     if (!b || !b->inUse || position != 0) return false;
     // A stopped buffer is always at its start; a playing one starts over.
     if (!b->playing) return true;
-    if (device.isVirtual || !b->chunk) return true;
+    if (device.isVirtual || SettleConversion(b) != kConverted) return true;
     return Mix_PlayChannel(b->channel, b->chunk, b->looping ? -1 : 0) != -1;
 }
 
@@ -245,7 +367,9 @@ bool PlaySoundBuffer(SoundBuffer* b, uint32_t playFlags) {
     if (!b || !b->inUse) return false;
     b->looping = (playFlags & kSoundPlayLooping) != 0;
     if (!device.isVirtual) {
-        if (!b->chunk || Mix_PlayChannel(b->channel, b->chunk, b->looping ? -1 : 0) == -1) return false;
+        // A sound asked for before its conversion is done waits for it.
+        if (SettleConversion(b) != kConverted || Mix_PlayChannel(b->channel, b->chunk, b->looping ? -1 : 0) == -1)
+            return false;
     }
     b->playing = true;
     return true;
@@ -282,16 +406,22 @@ bool SetSoundBufferRate(SoundBuffer* b, int32_t samplesPerSecond) {
     if (!ChooseSoundRate(&samplesPerSecond)) return false;
     if (samplesPerSecond == b->rate) return true;
     StopSoundBuffer(b);
+    if (device.isVirtual) {
+        b->rate = samplesPerSecond;
+        return true;
+    }
+    WithdrawConversion(b);
+    FreeChunk(b);
     b->rate = samplesPerSecond;
-    return device.isVirtual || ConvertForOutput(b);
+    return WantConversion(b);
 }
 
 uint32_t SoundBufferFlags(const SoundBuffer* b) { return b && b->inUse ? b->flags : 0; }
 
 int32_t SoundBufferStored(const SoundBuffer* b) { return b && b->inUse ? int32_t(b->samples.size()) : 0; }
 
-bool SoundBufferOutput(const SoundBuffer* b, const uint8_t** bytes, uint32_t* length) {
-    if (!b || !b->inUse || !b->chunk) return false;
+bool SoundBufferOutput(SoundBuffer* b, const uint8_t** bytes, uint32_t* length) {
+    if (!b || !b->inUse || device.isVirtual || SettleConversion(b) != kConverted) return false;
     *bytes = b->chunk->abuf;
     *length = b->chunk->alen;
     return true;

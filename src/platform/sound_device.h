@@ -47,12 +47,24 @@ int32_t SoundBufferStored(const SoundBuffer* buffer);
 void ReleaseSoundBuffer(SoundBuffer* buffer);
 
 // Write access to the stored samples (`length` of them); the mixer sees them
-// after the unlock, which converts them for the output.
+// once they are converted for the output. The unlock only checks that they
+// can be: false when they cannot (then the buffer plays nothing).
 bool LockSoundBuffer(SoundBuffer* buffer, uint8_t** samples, int32_t* length);
 bool UnlockSoundBuffer(SoundBuffer* buffer);
-// The bytes the output mixes for the buffer, as converted; false where the
-// device converts nothing itself (a silent device, the browser). For tests.
-bool SoundBufferOutput(const SoundBuffer* buffer, const uint8_t** bytes, uint32_t* length);
+// Converts every buffer whose samples or rate changed since its last
+// conversion on a loader thread of its own, in buffer order, so that no
+// conversion holds up the first frame. A buffer played, restarted or read
+// before the loader reaches it is converted there and then; one the loader
+// is converting is waited for. Without a thread they are all converted now.
+// A conversion that finds no memory leaves that buffer silent (said once):
+// it cannot be started, as a buffer whose rate could not be set.
+void ConvertSoundBuffersAhead(SoundDevice* device);
+// Until the loader thread has converted what it was given.
+void WaitForSoundConversions();
+// The bytes the output mixes for the buffer, as converted (now, if they were
+// not yet); false where the device converts nothing itself (a silent device,
+// the browser) or they could not be converted. For tests.
+bool SoundBufferOutput(SoundBuffer* buffer, const uint8_t** bytes, uint32_t* length);
 
 // A sound counts as playing for its length at its rate on the caller's clock
 // (`now` and the start in the same milliseconds), whatever the mixer does,

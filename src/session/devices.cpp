@@ -117,7 +117,7 @@ bool StartMidiSynth(int32_t sampleRate) {
 
 bool LoadMidiSoundfont() {
     if (!plat::MidiSynthStarted()) return false;
-    if (plat::MidiSoundfontLoaded()) return true;
+    if (plat::MidiSoundfontChosen()) return true;
     if (StepFails("soundfont") || !plat::LoadMidiSoundfont()) {
         RecordFailedStep("soundfont");
         return false;

@@ -33,6 +33,7 @@ bool StartSession(const LaunchOptions& options, const char** whyNot) {
     launchOptions = options;
     ChooseInputs();
     plat::ChooseDrivers(options.headless);
+    plat::SetVerbose(options.verbose);
     if (StepFails("window")) {
         if (whyNot) *whyNot = "no video device";
         return false;

@@ -19,6 +19,7 @@ struct LaunchOptions {
     const char* replayPath = nullptr;  // --replay FILE: play a recording back in the window
     bool autoplay = false;             // --autoplay: the built-in player plays
     bool standardOutputClosed = false; // descriptor 1 was closed at start-up
+    bool verbose = false;              // --verbose: say on standard error what the machine gave
 };
 
 const LaunchOptions& Options();

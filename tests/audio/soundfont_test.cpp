@@ -78,3 +78,41 @@ TEST(Soundfonts, EachListedFileThatDoesNotLoadIsNamedAndNoneHangsStartUp) {
         EXPECT_EQ(SaidLines(run.output), c.lines) << run.output;
     }
 }
+
+TEST(Soundfonts, OneRefusedOnlyAsTheSynthesizerReadsItIsNamedAndTheNextListedOneIsHeard) {
+    // All its chunks are in place, but its first preset's zones start past
+    // the second's: it passes the look taken at start-up, and the songs load
+    // on it, but the synthesizer refuses it as it reads it on its loader
+    // thread, while the title is shown.
+    const fs::path dir = MakeTempDir("refused-font");
+    std::string font = ReadFile(kPackaged);
+    const size_t presets = font.find("phdr");
+    ASSERT_NE(presets, std::string::npos);
+    font[presets + 8 + 24] = font[presets + 8 + 25] = '\xFF';
+    const std::string refused = (dir / "refused.sf2").string();
+    WriteFile(refused, font);
+    const struct {
+        const char* name;
+        std::string list;
+        bool heard;
+    } cases[] = {{"alone: the songs are silent", refused, false},
+                 {"before TimGM6mb, which is read in its place", refused + ":" + kPackaged, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path capture = dir / "capture.raw";
+        ChildSpec options;
+        options.env = {{"SDL_AUDIODRIVER", "disk"}, {"SDL_SOUNDFONTS", c.list}, {"SDL_DISKAUDIOFILE", capture.string()}};
+        const ChildResult run = ReplayOnDummyDrivers("frames 80\n", options);
+        ASSERT_EQ(run.exitCode, 0) << run.output;
+        ASSERT_FALSE(run.dumps.empty()) << run.output;
+        EXPECT_EQ(run.last()["currentSong"], 1);
+        // SDL's disk driver names itself and its file with the same word.
+        std::vector<std::string> said;
+        for (const std::string& line : SaidLines(run.output))
+            if (line.rfind("CRITICAL: You are using the SDL disk", 0) != 0 && line.rfind("CRITICAL:  Writing to", 0) != 0)
+                said.push_back(line);
+        EXPECT_EQ(said, std::vector<std::string>{NotLoaded(refused, "the synthesizer cannot read it")}) << run.output;
+        const std::string samples = ReadFile(capture);
+        EXPECT_EQ(samples.find_first_not_of('\0') != std::string::npos, c.heard);
+    }
+}

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "fresh_start.h"
+#include "platform/blit.h"
 #include "platform/display.h"
 #include "platform/display_objects.h"
 #include "session/session.h"
@@ -26,7 +28,7 @@ struct LiveDisplay {
     plat::Display* display = nullptr;
     plat::Surface* primary = nullptr;
     plat::Surface* back = nullptr;
-    LiveDisplay(int width, int height) {
+    LiveDisplay(int width, int height, bool rgb555 = false) {
         setenv("SDL_VIDEODRIVER", "dummy", 1);
         session::LaunchOptions o;
         o.windowed = true;
@@ -34,7 +36,7 @@ struct LiveDisplay {
         EXPECT_TRUE(session::StartSession(o, &why)) << why;
         window = session::CreateMainWindow("present test");
         SDL_SetWindowSize(plat::CurrentSdlWindow(), width, height);
-        display = plat::CreateDisplayDevice(window);
+        display = plat::CreateDisplayDevice(window, rgb555);
         EXPECT_TRUE(plat::SetDisplayMode(display, 640, 480, 16));
         primary = plat::CreatePrimarySurface(display);
         back = plat::GetBackBuffer(primary);
@@ -73,8 +75,8 @@ std::string FirstDifference(const LiveDisplay& d) {
     }
     const int px = (W - pw) / 2, py = (H - ph) / 2;
     std::vector<uint32_t> colours(640 * 480);
-    SDL_ConvertPixels(640, 480, SDL_PIXELFORMAT_RGB565, d.back->pixels.data(), 640 * 2, shown->format->format,
-                      colours.data(), 640 * 4);
+    SDL_ConvertPixels(640, 480, d.back->rgb555 ? SDL_PIXELFORMAT_RGB555 : SDL_PIXELFORMAT_RGB565,
+                      d.back->pixels.data(), 640 * 2, shown->format->format, colours.data(), 640 * 4);
     const uint32_t black = SDL_MapRGB(shown->format, 0, 0, 0);
     for (int y = 0; y < H; ++y) {
         const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(shown->pixels) +
@@ -163,6 +165,68 @@ TEST(Present, TheGamesOwnScalingShowsWhatPlainNearestPixelScalingShows) {
         plat::Flip(d.primary);
         EXPECT_EQ(FirstDifference(d), "") << s.w << "x" << s.h;
     }
+}
+
+// Frames that change a little, as play changes them: the window is handed
+// only the tiles that changed, and shows exactly what the plain scaling of
+// the whole frame shows, on every path, in both pixel formats, at whole
+// multiples and at sizes that are none.
+class PresentPaths : public FreshStart {};
+
+TEST_F(PresentPaths, EveryPathAndFormatShowsWhatPlainScalingShowsWholeAndTileByTile) {
+    struct Size {
+        int w, h;
+    };
+    const Size sizes[] = {{640, 480}, {1280, 960}, {1920, 1440}, {1000, 600}, {333, 250}};
+    struct Change {
+        const char* name;
+        plat::Rect area;
+    };
+    const Change changes[] = {
+        {"the top-left pixel", {0, 0, 1, 1}},
+        {"the bottom-right pixel", {639, 479, 640, 480}},
+        {"across four tiles", {15, 7, 18, 10}},
+        {"a sprite at the bottom-right edge", {600, 440, 640, 480}},
+        {"one whole column", {320, 0, 321, 480}},
+        {"one whole row", {0, 100, 640, 101}},
+        {"two sprites in one row of tiles", {40, 200, 72, 232}},
+        {"particles", {0, 0, 0, 0}},
+    };
+    const plat::PixelPath paths[] = {plat::PixelPath::kPlain, plat::PixelPath::kSse2, plat::PixelPath::kAvx2,
+                                     plat::PixelPath::kAvx512};
+    const plat::PixelPath was = plat::CurrentPixelPath();
+    for (bool rgb555 : {false, true})
+        for (const Size& s : sizes) {
+            LiveDisplay d(s.w, s.h, rgb555);
+            ASSERT_TRUE(plat::PresentsIntoWindowPixels(d.display));
+            uint32_t seed = uint32_t(s.w + s.h);
+            auto next = [&] {
+                seed = seed * 1664525u + 1013904223u;
+                return seed >> 8;
+            };
+            for (plat::PixelPath path : paths) {
+                if (!plat::SetPixelPath(path)) continue;
+                const std::string name = std::string(rgb555 ? "5-5-5" : "5-6-5") + ", " + std::to_string(s.w) + "x" +
+                                         std::to_string(s.h) + ", path " + std::to_string(int(path));
+                d.Fill(next());
+                plat::Flip(d.primary);
+                ASSERT_EQ(FirstDifference(d), "") << name << ", every pixel new";
+                for (const Change& c : changes) {
+                    if (c.area.right == 0) {
+                        for (int i = 0; i < 200; ++i) d.back->pixels[next() % (640 * 480)] ^= uint16_t(next() | 1);
+                    } else {
+                        for (int y = c.area.top; y < c.area.bottom; ++y)
+                            for (int x = c.area.left; x < c.area.right; ++x)
+                                d.back->pixels[size_t(y) * 640 + size_t(x)] ^= uint16_t(next() | 1);
+                    }
+                    const uint64_t before = d.Presents();
+                    plat::Flip(d.primary);
+                    EXPECT_EQ(d.Presents(), before + 1) << name << ", " << c.name;
+                    ASSERT_EQ(FirstDifference(d), "") << name << ", " << c.name;
+                }
+            }
+        }
+    plat::SetPixelPath(was);
 }
 
 TEST(Present, ThePictureIsTheLargestFourThreeThatFitsCentred) {

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -69,25 +70,6 @@ nlohmann::json LastDump(const std::filesystem::path& path) {
     return last.empty() ? nlohmann::json() : nlohmann::json::parse(last);
 }
 
-struct Shot {
-    int width = 0, height = 0;
-    std::vector<Rgb> pixels;
-    Rgb at(int x, int y) const { return pixels[size_t(y) * size_t(width) + size_t(x)]; }
-};
-
-Shot ShootWindow(const XServer& x, const std::string& window, const std::filesystem::path& path) {
-    Shot s;
-    x.Run(ProbeBinary() + " shot " + window + " '" + path.string() + "'");
-    std::ifstream in(path, std::ios::binary);
-    std::string magic;
-    int max = 0;
-    if (!(in >> magic >> s.width >> s.height >> max) || magic != "P6") return Shot{};
-    in.get();
-    s.pixels.resize(size_t(s.width) * size_t(s.height));
-    in.read(reinterpret_cast<char*>(s.pixels.data()), std::streamsize(s.pixels.size() * 3));
-    return s;
-}
-
 // The game's title screen, as the headless runner draws it.
 Picture TitleScreen() {
     const auto path = MakeTempDir("title") / "title.bmp";
@@ -132,30 +114,65 @@ TEST(Window, WindowedOpensAtTheLargestWholeMultipleThatFitsCentredAndWhollyOnScr
     }
 }
 
-// The OpenGL renderer makes SDL's window anew; the hints must survive that.
+// The OpenGL renderer makes SDL's window anew (even one let go, as on a
+// machine whose OpenGL draws on the processor); the hints must survive that.
 TEST(Window, TheWindowManagerMayResizeTheWindowDownToAQuarter) {
-    XServer x(1920, 1080, true);
-    ASSERT_TRUE(x.ok);
-    LiveGame game(x, {"--windowed"});
-    ASSERT_FALSE(game.window.empty()) << game.Output();
-    std::string hints;
-    int minW = 0, minH = 0;
-    WaitUntil([&] {
-        hints = x.Run("xprop -id " + game.window + " WM_NORMAL_HINTS");
-        const size_t at = hints.find("minimum size:");
-        return at != std::string::npos && std::sscanf(hints.c_str() + at, "minimum size: %d by %d", &minW, &minH) == 2;
-    }, 10);
-    EXPECT_GT(minW, 0) << hints;
-    EXPECT_LE(minW, 640) << hints;
-    EXPECT_LE(minH, 480) << hints;
-    EXPECT_EQ(hints.find("maximum size"), std::string::npos) << hints;
-    // And the window manager does it.
-    x.Run("xdotool windowsize " + game.window + " 800 500");
-    Geometry g;
-    EXPECT_TRUE(WaitUntil([&] {
-        g = WindowGeometry(x, game.window);
-        return g.w == 800 && g.h == 500;
-    }, 10)) << Describe(g);
+    for (const char* renderer : {"opengl", static_cast<const char*>(nullptr)}) {
+        const std::string name = renderer ? renderer : "as a player starts it";
+        XServer x(1920, 1080, true);
+        ASSERT_TRUE(x.ok);
+        LiveGame game(x, {"--windowed"},
+                      {{"SDL_RENDER_DRIVER", renderer ? std::optional<std::string>(renderer) : std::nullopt}});
+        ASSERT_FALSE(game.window.empty()) << name << game.Output();
+        std::string hints;
+        int minW = 0, minH = 0;
+        WaitUntil([&] {
+            hints = x.Run("xprop -id " + game.window + " WM_NORMAL_HINTS");
+            const size_t at = hints.find("minimum size:");
+            return at != std::string::npos &&
+                   std::sscanf(hints.c_str() + at, "minimum size: %d by %d", &minW, &minH) == 2;
+        }, 10);
+        EXPECT_GT(minW, 0) << name << hints;
+        EXPECT_LE(minW, 640) << name << hints;
+        EXPECT_LE(minH, 480) << name << hints;
+        EXPECT_EQ(hints.find("maximum size"), std::string::npos) << name << hints;
+        // And the window manager does it.
+        x.Run("xdotool windowsize " + game.window + " 800 500");
+        Geometry g;
+        EXPECT_TRUE(WaitUntil([&] {
+            g = WindowGeometry(x, game.window);
+            return g.w == 800 && g.h == 500;
+        }, 10)) << name << ": " << Describe(g);
+    }
+}
+
+// The renderer a player gets: never an OpenGL that draws on the processor (an
+// Xvfb's is llvmpipe, or another of its kind), unless SDL_RENDER_DRIVER asks
+// for it; the game says which with --verbose.
+TEST(Window, AsAPlayerStartsItTheGameScalesItselfAndARendererAskedForStands) {
+    struct Case {
+        const char* name;
+        EnvChanges env;
+        const char* says;
+        bool asked;  // the renderer is the one SDL_RENDER_DRIVER asks for
+    };
+    const Case cases[] = {
+        {"as a player starts it", {{"SDL_RENDER_DRIVER", std::nullopt}}, "lopstrike: renderer: own (", false},
+        {"SDL_RENDER_DRIVER=opengl", {{"SDL_RENDER_DRIVER", "opengl"}}, "lopstrike: renderer: opengl ", true},
+        {"SDL_RENDER_DRIVER=software", {{"SDL_RENDER_DRIVER", "software"}}, "lopstrike: renderer: own (", false},
+    };
+    for (const Case& c : cases) {
+        XServer x(1920, 1080, false);
+        ASSERT_TRUE(x.ok) << c.name;
+        LiveGame game(x, {"--windowed", "--verbose"}, c.env);
+        ASSERT_FALSE(game.window.empty()) << c.name << game.Output();
+        std::string line;
+        std::istringstream out(game.Output());
+        for (std::string l; std::getline(out, l);)
+            if (l.rfind("lopstrike: renderer: ", 0) == 0) line = l;
+        EXPECT_EQ(line.rfind(c.says, 0), 0u) << c.name << ": " << game.Output();
+        EXPECT_EQ(line.find("as SDL_RENDER_DRIVER asks") != std::string::npos, c.asked) << c.name << ": " << line;
+    }
 }
 
 // 5-6-5 of a shown colour: what the picture held, whatever its widening to 8 bits.
@@ -177,7 +194,8 @@ TEST(Window, AResizedWindowKeepsTheFourThreePictureWithBlackBars) {
     // Twice the picture with bars at the sides; then sizes that are no multiple.
     const Size sizes[] = {{1400, 960, 60, 0, 1280, 960}, {1000, 600, 100, 0, 800, 600}, {700, 900, 0, 187, 700, 525}};
     const PictureCheck checks[] = {{"the game's own scaling", kOwnScaling, true},
-                                   {"SDL's renderer", {}, false}};
+                                   {"the game's own scaling, as a player starts it", {{"SDL_RENDER_DRIVER", std::nullopt}}, true},
+                                   {"SDL's renderer", {{"SDL_RENDER_DRIVER", "opengl"}}, false}};
     for (const PictureCheck& check : checks) {
         XServer x(1920, 1080, false);
         ASSERT_TRUE(x.ok);

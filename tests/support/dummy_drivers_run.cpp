@@ -19,7 +19,7 @@ ChildResult OnDummyDrivers(const std::string& script, ChildSpec spec, bool repla
     spec.env = env;
     if (spec.scriptFile.empty()) spec.script = script;
     spec.replay = replay;
-    spec.dumps = Dumps::Closing;
+    if (spec.dumps == Dumps::None) spec.dumps = Dumps::Closing;
     spec.watchMemory = true;
     return RunGameChild(spec);
 }

@@ -1,6 +1,6 @@
 // The game on SDL's dummy drivers (real mixing and synthesis, no screen or
 // sound card), live with --replay or headless, with its memory watched and
-// only its closing dump kept: for the tests of what sounds and songs cost.
+// only its closing dump kept (every dump when the spec asks): for the tests of what sounds and songs cost.
 #pragma once
 #include <string>
 

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <sstream>
 
 namespace fs = std::filesystem;
@@ -52,4 +53,17 @@ Geometry WindowGeometry(const XServer& x, const std::string& window) {
         value("Height:", &g.h);
     }
     return g;
+}
+
+Shot ShootWindow(const XServer& x, const std::string& window, const std::filesystem::path& path) {
+    Shot s;
+    x.Run(ProbeBinary() + " shot " + window + " '" + path.string() + "'");
+    std::ifstream in(path, std::ios::binary);
+    std::string magic;
+    int max = 0;
+    if (!(in >> magic >> s.width >> s.height >> max) || magic != "P6") return Shot{};
+    in.get();
+    s.pixels.resize(size_t(s.width) * size_t(s.height));
+    in.read(reinterpret_cast<char*>(s.pixels.data()), std::streamsize(s.pixels.size() * 3));
+    return s;
 }

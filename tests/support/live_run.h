@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "bmp_fixture.h"
 #include "game_child.h"
 #include "x_server.h"
 
@@ -29,3 +30,12 @@ struct Geometry {
     bool operator==(const Geometry& o) const { return x == o.x && y == o.y && w == o.w && h == o.h; }
 };
 Geometry WindowGeometry(const XServer& x, const std::string& window);  // inside, absolute
+
+// A window's pixels as X shows them (x11_probe shot, through `path`); empty
+// when it could not be read.
+struct Shot {
+    int width = 0, height = 0;
+    std::vector<Rgb> pixels;
+    Rgb at(int x, int y) const { return pixels[size_t(y) * size_t(width) + size_t(x)]; }
+};
+Shot ShootWindow(const XServer& x, const std::string& window, const std::filesystem::path& path);

@@ -1,6 +1,6 @@
-// The desktop icon: a bunny under a parachute, drawn by the asset generator at
-// 64, 128 and 256 pixels as PNG files that any reader takes, the same bytes
-// on every run.
+// The icon: a bunny under a parachute, drawn by the asset generator at 64,
+// 128 and 256 pixels for the desktop and 192 and 512 for the page, as PNG
+// files that any reader takes, the same bytes on every run.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -17,7 +17,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const int kSizes[] = {64, 128, 256};
+const int kSizes[] = {64, 128, 256, 192, 512};
 
 fs::path Generator() { return fs::path(LOPSTRIKE_DATA) / ".." / "tools" / "assetgen"; }
 fs::path IconPath(const fs::path& dir, int size) { return dir / ("lopstrike-" + std::to_string(size) + ".png"); }
@@ -104,7 +104,7 @@ TEST(Icon, TheSizesShowTheSamePicture) {
     fs::path dir = WriteIcons("icon-sizes");
     PngPicture small = ReadStoredPng(IconPath(dir, 64));
     ASSERT_EQ(small.error, "");
-    for (int size : {128, 256}) {
+    for (int size : {128, 256, 192, 512}) {
         PngPicture big = ReadStoredPng(IconPath(dir, size));
         ASSERT_EQ(big.error, "") << size;
         const int k = size / 64;

@@ -89,5 +89,7 @@ bool WriteIconPixels(const std::string& path) {
 bool WriteIcons(const std::string& dir) {
     for (int size : kIconSizes)
         if (!WritePng(dir + "/lopstrike-" + std::to_string(size) + ".png", PaintIcon(size))) return false;
+    for (int size : kPageIconSizes)
+        if (!WritePng(dir + "/lopstrike-" + std::to_string(size) + ".png", PaintIcon(size))) return false;
     return true;
 }

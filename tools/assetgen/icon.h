@@ -6,8 +6,10 @@
 
 #include "raster.h"
 
-// The sizes the icon is written at, in pixels square.
+// The sizes the icon is written at, in pixels square: the desktop's, then
+// the page's (its web app manifest names them).
 inline constexpr int kIconSizes[] = {64, 128, 256};
+inline constexpr int kPageIconSizes[] = {192, 512};
 // The size built into the game for its window.
 inline constexpr int kWindowIconSize = 64;
 

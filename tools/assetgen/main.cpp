@@ -1,7 +1,7 @@
 // Writes the game's data folder: pictures, sounds and songs, all made here from source.
 //   assetgen DIR                      gfx/, sfx/ and music/ under DIR
 //   assetgen --contact-sheet OUT.bmp  every sprite at 3x with its name, for review
-//   assetgen --icons DIR              the desktop icon as DIR/lopstrike-SIZE.png
+//   assetgen --icons DIR              the icon as DIR/lopstrike-SIZE.png, the desktop's sizes and the page's
 //   assetgen --icon-pixels OUT.inc    the 64x64 icon's RGBA bytes, for the game's window
 #include <cstdio>
 #include <cstring>

@@ -1,7 +1,9 @@
 // The browser build's figures, printed and never judged: the download, the
-// first frame after navigation, and the game's own work for the benchmark's
-// busy frame in headless chromium beside the desktop's (`make bench`'s
-// build/bench.json). Run by `make web-bench`.
+// first frame after navigation, the page's CPU over an autoplay game split
+// into the game's frames, presenting on the canvas and the synthesizer, and
+// the game's own work for the benchmark's busy frame in headless chromium
+// beside the desktop's (`make bench`'s build/bench.json). Run by `make
+// web-bench`.
 'use strict';
 const fs = require('fs');
 const path = require('path');
@@ -49,6 +51,8 @@ async function main() {
     console.log('first frame after navigation: ' + median(first).toFixed(1) + ' ms median of ' + first.length +
                 ' loads (' + first.map((t) => t.toFixed(0)).join(', ') + ')');
 
+    await pageCpu(session);
+
     const opened = await openPage(session, '?bench');
     const measured = await opened.page.evaluate(async () => {
       await lopstrikePage.started;
@@ -85,6 +89,73 @@ async function main() {
   } finally {
     await session.close();
   }
+}
+
+// The renderer and GPU processes' CPU seconds so far, from the browser's
+// own accounting.
+async function processCpu(cdp) {
+  const { processInfo } = await cdp.send('SystemInfo.getProcessInfo');
+  const sum = (type) => processInfo.filter((p) => p.type === type).reduce((s, p) => s + p.cpuTime, 0);
+  return { renderer: sum('renderer'), gpu: sum('GPU') };
+}
+
+// 10 s of ?autoplay, with the synthesizer playing (the click that starts the
+// page's audio) or without: the page's CPU and the game's own share of it.
+async function autoplayCpu(session, cdp, withSound, seconds) {
+  const opened = await openPage(session, '?autoplay');
+  try {
+    await opened.page.evaluate(() => lopstrikePage.started);
+    if (withSound) {
+      await clickCanvas(opened.page);
+      await opened.page.waitForFunction(() => lopstrikePage.machine.music.ready(), { timeout: 20000 });
+    }
+    await sleep(2000);
+    // An older build counts neither: null.
+    const counters = () => opened.page.evaluate(() => {
+      const program = lopstrikePage.machine.program();
+      const spent = program && program.frames.spent;
+      const display = lopstrikePage.machine.display.spent;
+      return { passMs: spent ? spent.passMs : null, frames: program ? program.frames.counts.run : 0,
+               presentMs: display ? display.ms : null };
+    });
+    const before = { cpu: await processCpu(cdp), page: await counters(), at: Date.now() };
+    await sleep(seconds * 1000);
+    const after = { cpu: await processCpu(cdp), page: await counters(), at: Date.now() };
+    const span = (after.at - before.at) / 1000;
+    const pct = (s) => 100 * s / span;
+    const counted = before.page.passMs !== null && before.page.presentMs !== null;
+    return {
+      renderer: pct(after.cpu.renderer - before.cpu.renderer),
+      gpu: pct(after.cpu.gpu - before.cpu.gpu),
+      frames: counted ? pct((after.page.passMs - before.page.passMs -
+                             (after.page.presentMs - before.page.presentMs)) / 1000) : NaN,
+      presenting: counted ? pct((after.page.presentMs - before.page.presentMs) / 1000) : NaN,
+      fps: (after.page.frames - before.page.frames) / span,
+    };
+  } finally {
+    await opened.close();
+  }
+}
+
+async function pageCpu(session) {
+  const cdp = await session.browser.target().createCDPSession();
+  const runs = { sound: [], silent: [] };
+  for (let round = 0; round < 2; ++round) {
+    runs.sound.push(await autoplayCpu(session, cdp, true, 5));
+    runs.silent.push(await autoplayCpu(session, cdp, false, 5));
+  }
+  const mean = (list, key) => list.reduce((s, r) => s + r[key], 0) / list.length;
+  const f = (v) => (Number.isNaN(v) ? 'n/a' : v.toFixed(1) + '%');
+  const sound = (key) => mean(runs.sound, key);
+  console.log('the page over 10 s of ?autoplay with sound (% of a core; two rounds of 5 s, each beside 5 s without sound):');
+  console.log('  renderer process ' + f(sound('renderer')) + ' (target under 10%), GPU process ' + f(sound('gpu')) +
+              ', ' + sound('fps').toFixed(1) + ' frames a second');
+  console.log('  of it: the game\'s frames ' + f(sound('frames')) + ', presenting on the canvas ' +
+              f(sound('presenting')) + ', the synthesizer and the sounds ' +
+              f(sound('renderer') - mean(runs.silent, 'renderer')) +
+              ' (the renderer with sound less without), the rest ' +
+              f(mean(runs.silent, 'renderer') - sound('frames') - sound('presenting')));
+  return { renderer: sound('renderer'), gpu: sound('gpu') };
 }
 
 main().catch((e) => {

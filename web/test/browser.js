@@ -52,11 +52,24 @@ async function startBrowser(folder) {
 
 // A page of its own (its own storage too), watched from the start. The
 // machine check's page (the default) is waited for until it runs. `extra`
-// maps paths to texts the page is served beside the build's files.
-async function openPage(session, query = '?check', extra = {}) {
+// maps paths to texts the page is served beside the build's files. `device`
+// ({ width, height, scale }) makes it a touch screen's page of that size,
+// as a phone's or a tablet's browser shows it; its `touch` is then the
+// DevTools session that sends the fingers. A device that is not `mobile`
+// is a desktop's window of that size, on a screen of that size.
+async function openPage(session, query = '?check', extra = {}, device = null) {
   const context = await session.browser.createBrowserContext();
   const page = await context.newPage();
-  const problems = [];
+  let touch = null;
+  if (device) {
+    touch = await page.createCDPSession();
+    await touch.send('Emulation.setDeviceMetricsOverride', {
+      width: device.width, height: device.height, deviceScaleFactor: device.scale, mobile: device.mobile !== false,
+      screenWidth: device.width, screenHeight: device.height,
+    });
+    if (device.mobile !== false) await touch.send('Emulation.setTouchEmulationEnabled', { enabled: true, maxTouchPoints: 5 });
+  }
+  const problems = watch(page);
   if (Object.keys(extra).length) {
     await page.setRequestInterception(true);
     page.on('request', (r) => {
@@ -65,14 +78,35 @@ async function openPage(session, query = '?check', extra = {}) {
       else r.respond({ status: 200, contentType: 'text/plain', body: text });
     });
   }
+  if (!device) await page.setViewport({ width: 1024, height: 768 });
+  await page.goto(session.origin + '/' + query, { waitUntil: 'load', timeout: 20000 });
+  if (query.startsWith('?check')) await waitForProgram(page, 1);
+  return { page, problems, touch, close: () => context.close() };
+}
+
+// What goes wrong on `page` from now on: console errors, page errors, failed
+// requests and error statuses, as lines of text.
+function watch(page) {
+  const problems = [];
   page.on('console', (m) => { if (m.type() === 'error') problems.push('console error: ' + m.text()); });
   page.on('pageerror', (e) => problems.push('page error: ' + e.message));
   page.on('requestfailed', (r) => problems.push('request failed: ' + r.url() + ' ' + r.failure().errorText));
   page.on('response', (r) => { if (r.status() >= 400) problems.push('HTTP ' + r.status() + ': ' + r.url()); });
-  await page.setViewport({ width: 1024, height: 768 });
-  await page.goto(session.origin + '/' + query, { waitUntil: 'load', timeout: 20000 });
-  if (query.startsWith('?check')) await waitForProgram(page, 1);
-  return { page, problems, close: () => context.close() };
+  return problems;
+}
+
+// Fingers on the page, through the DevTools session of a touch screen's page:
+// `points` are all the fingers down after the event, as [id, x, y] in the
+// page's CSS pixels; a finger missing from them has been lifted.
+function fingers(touch) {
+  const send = (type, points) => touch.send('Input.dispatchTouchEvent', {
+    type, touchPoints: points.map(([id, x, y]) => ({ id, x, y, radiusX: 1, radiusY: 1, force: 1 })),
+  });
+  return {
+    down: (points) => send('touchStart', points),
+    move: (points) => send('touchMove', points),
+    up: () => send('touchEnd', []),
+  };
 }
 
 // Waits until the page's `runs`-th program is up and has run some frames.
@@ -124,6 +158,16 @@ async function waitForGame(page, test, what, timeout = 10000) {
   }
 }
 
+// The frames the page's program has run so far: frame F is its F-th pass.
+function framesRun(page) {
+  return page.evaluate(() => lopstrikePage.machine.program().frames.counts.run);
+}
+
+async function waitForFrame(page, frame, timeout = 10000) {
+  await page.waitForFunction((f) => lopstrikePage.machine.program().frames.counts.run >= f,
+                             { timeout, polling: 10 }, frame);
+}
+
 const Title = 0, Playing = 1;
 
 // The two ways a page stops being the player's, each run in the page.
@@ -136,6 +180,6 @@ const focusLosses = {
 };
 
 module.exports = {
-  startBrowser, openPage, waitForProgram, state, clickCanvas, waitForState, sleep, focusLosses,
-  gameState, waitForGame, Title, Playing,
+  startBrowser, openPage, watch, fingers, waitForProgram, state, clickCanvas, waitForState, sleep, focusLosses,
+  gameState, waitForGame, framesRun, waitForFrame, Title, Playing,
 };

@@ -1,8 +1,9 @@
 // The page bundle (make web-dist) as a host serves it: unpacked into a
 // sub-folder of a plain static server, the game starts there, shows the
 // version the desktop game gives, and plays its songs with no failed
-// request; every file the page fetches but index.html is named after its
-// content.
+// request; every file the page fetches but index.html and the service
+// worker is named after its content, and the worker keeps exactly the
+// bundle's page files.
 'use strict';
 const assert = require('assert/strict');
 const crypto = require('crypto');
@@ -46,8 +47,13 @@ describe('the page bundle', () => {
       assert.ok(names.includes('licenses/' + licence + '.txt'), licence);
     for (const kind of [/^lopstrike\..*\.js$/, /^lopstrike\..*\.wasm$/, /^lopstrike\..*\.data$/, /^TimGM6mb\..*\.sf2$/])
       assert.ok(names.some((n) => kind.test(n)), String(kind));
-    for (const name of names.filter((n) => n !== 'index.html' && !n.startsWith('licenses/')))
+    const page = names.filter((n) => n !== 'service-worker.js' && !n.startsWith('licenses/'));
+    for (const name of page.filter((n) => n !== 'index.html'))
       assert.ok(namedByContent(name, fs.readFileSync(path.join(site, folder, name))), name);
+    // The worker, under its own name, keeps every page file under its new one.
+    const worker = fs.readFileSync(path.join(site, folder, 'service-worker.js'), 'utf8');
+    const kept = JSON.parse(/^const files = (\[[^\]]*\]);$/m.exec(worker)[1]);
+    assert.deepEqual(kept.slice().sort(), page.slice().sort());
   });
 
   it('starts the game from a sub-folder, its songs playing, every file found under its content\'s name', limit,
@@ -71,7 +77,8 @@ describe('the page bundle', () => {
          }, { timeout: 30000 });
          assert.equal(await page.evaluate(() => lopstrikePage.machine.music.failed()), false);
          assert.deepEqual(problems, []);
-         const fetched = session.requests.map((r) => r.url).filter((u) => u !== '/' + folder + '/');
+         const keepNames = ['', 'index.html', 'service-worker.js'].map((n) => '/' + folder + '/' + n);
+         const fetched = session.requests.map((r) => r.url).filter((u) => !keepNames.includes(u));
          for (const r of session.requests) {
            assert.equal(r.status, 200, r.url);
            assert.ok(r.url.startsWith('/' + folder + '/'), r.url + ' is outside the bundle\'s folder');

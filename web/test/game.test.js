@@ -6,17 +6,15 @@
 // it and a click starts it afresh; the high score outlives a reload.
 'use strict';
 const assert = require('assert/strict');
-const { execFileSync } = require('child_process');
 const fs = require('fs');
-const os = require('os');
 const path = require('path');
 const { describe, it, before, after } = require('node:test');
 const { startBrowser, openPage, clickCanvas, sleep, focusLosses, gameState, waitForGame, Title, Playing } =
   require('./browser.js');
+const { runNative } = require('./native.js');
 
 const root = path.join(__dirname, '../..');
 const buildFolder = process.env.LOPSTRIKE_WEB_BUILD || path.join(root, 'build-web');
-const nativeBuild = process.env.LOPSTRIKE_NATIVE_BUILD || path.join(root, 'build');
 const sessions = path.join(root, 'tests/fixtures/sessions');
 const limit = { timeout: 180000 };
 
@@ -29,33 +27,6 @@ function sessionScript(name, { every = 0, last = 0 } = {}) {
   text += fs.readFileSync(path.join(sessions, name, 'checks.txt'), 'utf8');
   for (let f = every; every && f <= (last || frames); f += every) text += 'at ' + f + ' dump\n';
   return text;
-}
-
-// The desktop game headless on `script`, in a folder of its own holding only
-// the data (so no high score of another run is read), or only the files of
-// `data` (names to bytes): the dump and every screenshot (`at F shot shot-F.bmp`).
-function runNative(script, data) {
-  const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'lopstrike-native-'));
-  try {
-    if (data) {
-      for (const [name, bytes] of Object.entries(data)) {
-        fs.mkdirSync(path.dirname(path.join(folder, name)), { recursive: true });
-        fs.writeFileSync(path.join(folder, name), bytes);
-      }
-    } else {
-      for (const part of ['gfx', 'sfx', 'music'])
-        fs.symlinkSync(path.join(nativeBuild, 'data', part), path.join(folder, part));
-    }
-    fs.writeFileSync(path.join(folder, 'script.txt'), script);
-    execFileSync(path.join(nativeBuild, 'lopstrike'), ['--headless', '--script', 'script.txt', '--dump', 'dump.jsonl'],
-                 { cwd: folder, stdio: ['ignore', 'ignore', 'inherit'] });
-    const shots = {};
-    for (const name of fs.readdirSync(folder).filter((n) => /^shot-.*\.bmp$/.test(n)).sort())
-      shots[name] = fs.readFileSync(path.join(folder, name));
-    return { dump: fs.readFileSync(path.join(folder, 'dump.jsonl'), 'utf8'), shots };
-  } finally {
-    fs.rmSync(folder, { recursive: true, force: true });
-  }
 }
 
 // Runs the game in `page` (opened on ?wait) with `args`, `script` written to
@@ -274,14 +245,18 @@ describe('the game in the browser', () => {
        }));
   }
 
-  it('shows a headless run\'s last frame on the canvas as the desktop\'s screenshot of it', limit, () =>
-    onPage('?wait', async (page) => {
-      const script = sessionScript('autoplay', { last: 3000 }).replace(/^at \d+ (dump|shot .*)$/mg, '') +
-                     'at 3000 shot shot-3000.bmp\n';
-      const native = runNative(script);
-      assert.equal(await runInPage(page, headlessArgs, script), 0);
-      assertSamePicture(await canvasPixels(page), bmpPixels(native.shots['shot-3000.bmp']), 'frame 3000');
-    }));
+  // A 5-6-5 back buffer and a 5-5-5 one, each widened as the screenshots are.
+  for (const [name, last] of [['autoplay', 3000], ['rgb555', 1200]]) {
+    it('shows a headless run\'s last frame on the canvas as the desktop\'s screenshot of it: ' + name, limit, () =>
+      onPage('?wait', async (page) => {
+        const script = sessionScript(name, { last }).replace(/^at \d+ (dump|shot .*)$/mg, '') +
+                       'at ' + last + ' shot shot-' + last + '.bmp\n';
+        const native = runNative(script);
+        assert.equal(await runInPage(page, headlessArgs, script), 0);
+        assertSamePicture(await canvasPixels(page), bmpPixels(native.shots['shot-' + last + '.bmp']),
+                          name + ' frame ' + last);
+      }));
+  }
 
   it('draws the benchmark\'s busy frames on WebAssembly\'s 128-bit path pixel for pixel as on the plain one',
      limit, () => onPage('?bench', async (page) => {

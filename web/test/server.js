@@ -15,6 +15,8 @@ const types = {
   '.data': 'application/octet-stream',
   '.sf2': 'application/octet-stream',
   '.txt': 'text/plain; charset=utf-8',
+  '.png': 'image/png',
+  '.webmanifest': 'application/manifest+json',
 };
 
 // Resolves with the listening server; `log` hears of every request.
@@ -22,7 +24,10 @@ function serve(folder, port = 0, log = () => {}) {
   const root = fs.realpathSync(folder);
   const server = http.createServer((request, response) => {
     const finish = (status, headers, body) => {
-      log({ method: request.method, url: request.url, status });
+      // The browser's own check for a new service worker says so in a header.
+      const entry = { method: request.method, url: request.url, status };
+      if (request.headers['service-worker']) entry.workerCheck = true;
+      log(entry);
       response.writeHead(status, Object.assign({ 'Cache-Control': 'no-store' }, headers));
       response.end(request.method === 'HEAD' ? undefined : body);
     };

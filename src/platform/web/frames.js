@@ -24,6 +24,7 @@ LopstrikeWeb.createFrames = function (clock, schedule) {
   let started = false;
   let waiting = false;  // a display frame is asked for
   const counts = { run: 0, skipped: 0 };
+  const spent = { passMs: 0 };  // in the program's passes, presenting included, for the benchmark
 
   function ask() {
     if (waiting) return;
@@ -43,7 +44,9 @@ LopstrikeWeb.createFrames = function (clock, schedule) {
     started = true;
     lastStart = now;
     ++counts.run;
+    const began = performance.now();
     pass();
+    spent.passMs += performance.now() - began;
   }
 
   function start(f) {
@@ -53,5 +56,5 @@ LopstrikeWeb.createFrames = function (clock, schedule) {
 
   function stop() { pass = null; started = false; }
 
-  return { start, stop, counts, isRunning: () => pass !== null };
+  return { start, stop, counts, spent, isRunning: () => pass !== null };
 };

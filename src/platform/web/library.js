@@ -11,12 +11,23 @@ mergeInto(LibraryManager.library, {
     return Module.machine.display.present(HEAPU16, pixels >> 1, pitchBytes >> 1) ? 1 : 0;
   },
 
+  web_display_present_rgb555: function (pixels, pitchBytes) {
+    return Module.machine.display.present(HEAPU16, pixels >> 1, pitchBytes >> 1, true) ? 1 : 0;
+  },
+
+  web_display_show: function (pixels, rects, count, madeMs) {
+    return Module.machine.display.show(HEAPU8, pixels, HEAP32, rects >> 2, count, madeMs) ? 1 : 0;
+  },
+
   web_clock_ms: function () {
     return Module.program.clock();
   },
 
+  // A finger becomes the movement that brings the crosshair under it, so the
+  // reading asks the program where the crosshair is now (main_web.cpp).
   web_mouse_read: function (dx, dy) {
-    const reading = Module.machine.input.readMouse();
+    const reading = Module.machine.input.readMouse(Module['_web_crosshair_x'] && Module['_web_crosshair_y'] ?
+      () => ({ x: Module['_web_crosshair_x'](), y: Module['_web_crosshair_y']() }) : null);
     const clamp = (v) => Math.max(-2147483648, Math.min(2147483647, v | 0));
     HEAP32[dx >> 2] = clamp(reading.dx);
     HEAP32[dy >> 2] = clamp(reading.dy);
@@ -43,6 +54,10 @@ mergeInto(LibraryManager.library, {
 
   web_frames_stop: function () {
     Module.program.frames.stop();
+  },
+
+  web_game_screen: function (state) {
+    Module.machine.gameScreen(state);
   },
 
   web_program_ended: function (code) {

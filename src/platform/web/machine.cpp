@@ -29,6 +29,8 @@ Window* ShownWindow() { return windowExists && theWindow.shows ? &theWindow : nu
 void ChooseDrivers(bool) {}
 bool StartPlatform(const char**) { return true; }
 void StopPlatform() {}
+// The page presents on its one canvas: nothing to say.
+void SetVerbose(bool) {}
 
 void ResetPlatformForTests() {
     ForgetPostedMessages();

@@ -9,14 +9,25 @@ extern "C" {
 // that size whose rows are `pitchBytes` apart.
 int32_t web_display_open(int32_t width, int32_t height);
 int32_t web_display_present(const uint16_t* pixels, int32_t pitchBytes);
+// The same for a 5-5-5 picture.
+int32_t web_display_present_rgb555(const uint16_t* pixels, int32_t pitchBytes);
+// The canvas takes `count` rectangles (x, y, width, height each) of a picture
+// of its size already in its own RGBA words, red in the low byte; making them
+// took `madeMs` (for the page's figures).
+int32_t web_display_show(const uint32_t* pixels, const int32_t* rects, int32_t count, double madeMs);
 
 // Milliseconds since the program started, wrapping at 2^32.
 uint32_t web_clock_ms();
 
 // Movement since the previous reading and the buttons held now or pressed
 // since then: bit 0 left, bit 1 right, bit 2 middle. Movement counts only
-// while the pointer is locked (from the first press on the canvas).
+// while the pointer is locked (from the first press on the canvas). A finger
+// on the canvas reads as the movement that brings the crosshair under it,
+// with the left button held, and any further finger as the right button;
+// the program gives the crosshair's centre with web_crosshair_x and _y.
 int32_t web_mouse_read(int32_t* dx, int32_t* dy);
+// 1 while the readings are the player's: the pointer is locked, or the
+// player plays by touch (from the reading after the first touch on).
 int32_t web_mouse_locked();
 void web_mouse_release();
 // 1 when Esc is held or was pressed since the previous reading; leaving
@@ -27,6 +38,9 @@ int32_t web_escape_read();
 // previous pass began, until web_frames_stop.
 void web_frames_start(void (*pass)(void* context), void* context);
 void web_frames_stop();
+// The game shows another screen: 0 the title, 1 a game, 2 the statistics
+// after it (the page then offers to save the game's recording).
+void web_game_screen(int32_t state);
 // The program is over: the page says so and offers to start it again.
 void web_program_ended(int32_t code);
 

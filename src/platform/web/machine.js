@@ -6,7 +6,8 @@ var LopstrikeWeb = LopstrikeWeb || {};
 
 // `options.canvas` is the game's canvas; `options.files` names the
 // synthesizer's scripts and the soundfont (see createMusic); `options.onEnded`
-// hears of a program's end.
+// hears of a program's end and `options.onScreen` of each screen the game
+// shows (0 the title, 1 a game, 2 the statistics after it).
 LopstrikeWeb.createMachine = function (options) {
   'use strict';
   const canvas = options.canvas;
@@ -25,7 +26,8 @@ LopstrikeWeb.createMachine = function (options) {
   let program = null;
 
   // Browsers start audio only from a user's gesture: the first press on the
-  // canvas starts it, a later one resumes it if the browser suspended it.
+  // canvas (or the end of a touch, which is the gesture browsers take)
+  // starts it, a later one resumes it if the browser suspended it.
   function startAudio() {
     try {
       if (!context) {
@@ -39,6 +41,7 @@ LopstrikeWeb.createMachine = function (options) {
     }
   }
   canvas.addEventListener('mousedown', startAudio);
+  canvas.addEventListener('touchend', startAudio);
 
   function beginProgram() {
     if (program) endProgram(0);
@@ -63,9 +66,13 @@ LopstrikeWeb.createMachine = function (options) {
     window.alert(caption + '\n\n' + text);
   }
 
+  function gameScreen(state) {
+    if (options.onScreen) options.onScreen(state);
+  }
+
   return {
     canvas, display, input, storage, music, sounds, audio,
-    beginProgram, endProgram, showMessage,
+    beginProgram, endProgram, showMessage, gameScreen,
     program: () => program,
   };
 };

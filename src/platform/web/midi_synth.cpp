@@ -89,7 +89,8 @@ bool ConnectMidiOutput(SoundDevice* device) {
 }
 
 bool MidiSynthStarted() { return started; }
-bool MidiSoundfontLoaded() { return soundfontLoaded; }
+bool MidiSoundfontChosen() { return soundfontLoaded; }
+bool WaitForMidiSoundfont() { return soundfontLoaded; }
 bool MidiSynthReady() { return started && soundfontLoaded && output; }
 
 void StopMidiSynth() {

@@ -1,8 +1,9 @@
 // The mouse in the page: relative movement while the canvas holds pointer
-// lock, which the first press on it takes (input.js). During a game the lock
-// is wanted; once it is lost (Esc, focus or visibility gone) readings give no
-// movement and no buttons until a click takes it back, and that click fires
-// nothing. The lock is given back when a game ends.
+// lock, which the first press on it takes, or while the player plays by touch
+// (input.js). During a game the lock is wanted; once it is lost (Esc, focus
+// or visibility gone) readings give no movement and no buttons until a click
+// or a touch takes it back, and that click or touch fires nothing. The lock
+// is given back when a game ends.
 #include "platform/mouse_device.h"
 
 #include "platform/web/machine.h"

@@ -155,8 +155,10 @@ uint32_t SoundBufferFlags(const SoundBuffer* b) { return b && b->inUse ? b->flag
 
 int32_t SoundBufferStored(const SoundBuffer* b) { return b && b->inUse ? int32_t(b->samples.size()) : 0; }
 
-// The page converts its sounds itself.
-bool SoundBufferOutput(const SoundBuffer*, const uint8_t**, uint32_t*) { return false; }
+// The page converts its sounds itself, as it is handed them.
+void ConvertSoundBuffersAhead(SoundDevice*) {}
+void WaitForSoundConversions() {}
+bool SoundBufferOutput(SoundBuffer*, const uint8_t**, uint32_t*) { return false; }
 
 int32_t SoundBufferRate(const SoundBuffer* b) { return b && b->inUse ? b->rate : 0; }
 
