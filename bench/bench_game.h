@@ -11,6 +11,9 @@ bool StartBenchGame();
 void StopBenchGame();
 // The folder with a fresh copy of the data (nothing is written to the real one).
 const std::string& BenchDataCopy();
+// The game the benchmark runs as a child: this build's, or the one that
+// LOPSTRIKE_BENCH_GAME names (an older build's, for its figures beside these).
+std::string BenchGame();
 
 // What is on screen in a Playing frame: active records of each kind.
 struct WorldLoad {

@@ -67,6 +67,11 @@ void AddLoad(Report& report, const WorldLoad& load) {
 
 }  // namespace
 
+std::string BenchGame() {
+    const char* other = std::getenv("LOPSTRIKE_BENCH_GAME");
+    return other && *other ? other : LOPSTRIKE_BIN;
+}
+
 const std::string& BenchDataCopy() {
     static std::string dir;
     if (dir.empty()) {

@@ -1,16 +1,13 @@
 #include "bench/live_bench.h"
 
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/prctl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstdio>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <iterator>
 #include <string>
 #include <thread>
@@ -19,17 +16,20 @@
 
 #include "app/app.h"
 #include "bench/bench_game.h"
-#include "bench/child_run.h"
 #include "core/fatal_error.h"
 #include "game/states.h"
 #include "graphics/display.h"
 #include "session/devices.h"
 #include "session/session.h"
 #include "platform/window.h"
+#include "tests/support/game_child.h"
+#include "tests/support/x_server.h"
 
 namespace fs = std::filesystem;
 
 namespace {
+
+using BenchClock = std::chrono::steady_clock;
 
 double SecondsSince(BenchClock::time_point t) {
     return std::chrono::duration<double>(BenchClock::now() - t).count();
@@ -37,41 +37,43 @@ double SecondsSince(BenchClock::time_point t) {
 
 void Sleep(double seconds) { std::this_thread::sleep_for(std::chrono::duration<double>(seconds)); }
 
-// An Xvfb screen of the given size on a free display, ended with the object.
-struct Xvfb {
-    pid_t pid = -1;
-    std::string display;
-    Xvfb(int width, int height) {
-        int fds[2];
-        if (pipe(fds) != 0) return;
-        pid = fork();
-        if (pid == 0) {
-            prctl(PR_SET_PDEATHSIG, SIGKILL);
-            const int devNull = open("/dev/null", O_WRONLY);
-            dup2(devNull, 1);
-            dup2(devNull, 2);
-            close(fds[0]);
-            const std::string fd = std::to_string(fds[1]);
-            const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
-            execl("/usr/bin/Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten",
-                  "tcp", "-noreset", static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(fds[1]);
-        // Xvfb writes the number of the display it took once it listens.
-        std::string number;
-        char c;
-        while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-        close(fds[0]);
-        if (!number.empty()) display = ":" + number;
+// CPU ticks (user + system) of a whole process (thread 0) or of one of its threads.
+long CpuTicks(pid_t pid, pid_t thread) {
+    const std::string proc = "/proc/" + std::to_string(pid);
+    std::ifstream in(thread > 0 ? proc + "/task/" + std::to_string(thread) + "/stat" : proc + "/stat");
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const size_t close = text.rfind(')');
+    if (close == std::string::npos) return -1;
+    // After the name: state (field 3) ... utime is field 14, stime 15.
+    std::istringstream fields(text.substr(close + 2));
+    std::string f;
+    long utime = 0, stime = 0;
+    for (int i = 3; i <= 15 && fields >> f; ++i) {
+        if (i == 14) utime = std::atol(f.c_str());
+        if (i == 15) stime = std::atol(f.c_str());
     }
-    ~Xvfb() { EndChild(pid); }
-};
+    return utime + stime;
+}
 
-std::vector<std::string> LiveEnv(const std::string& display) {
+// Starts `program` live in `dir` (the current folder when empty) with the
+// environment changed as given, its output dropped or kept in a file of the run.
+bool StartLive(GameChild& child, const std::string& program, const std::vector<std::string>& args,
+               const std::string& dir, const EnvChanges& env, OutputTo output = OutputTo::Null) {
+    ChildSpec spec;
+    spec.program = program;
+    spec.args = args;
+    spec.dir = dir;
+    spec.env = env;
+    spec.timeoutSeconds = 0;
+    spec.output = output;
+    return child.Start(spec);
+}
+
+EnvChanges LiveEnv(const std::string& display) {
     // The software renderer, as a machine without a graphics card has it,
     // and no sound card: the cost measured is the game's.
-    return {"DISPLAY=" + display, "SDL_RENDER_DRIVER=software", "SDL_AUDIODRIVER=dummy", "SDL_VIDEODRIVER=x11"};
+    return {{"DISPLAY", display}, {"SDL_RENDER_DRIVER", "software"}, {"SDL_AUDIODRIVER", "dummy"},
+            {"SDL_VIDEODRIVER", "x11"}};
 }
 
 std::string FreshDataCopy(const std::string& name) {
@@ -91,19 +93,19 @@ std::vector<double> ReadNumbers(const std::string& path) {
     return v;
 }
 
-std::string ShimPreload() { return std::string("LD_PRELOAD=") + FRAME_TIMING_SHIM; }
 
 void MeasurePresent(Report& report, const char* self, int width, int height, int rounds) {
     const std::string size = std::to_string(width) + "x" + std::to_string(height);
     const std::string key = "present_" + size + "_us", label = "present a whole new frame, " + size + " window";
-    Xvfb x(width, height);
-    if (x.display.empty()) {
+    XServer x(width, height, false);
+    if (!x.ok) {
         report.Missing(key, label, "us", "Xvfb did not start");
         return;
     }
     const std::string out = BenchDataCopy() + "/present-" + size + ".txt";
-    const pid_t pid = StartLive({self, "--present", out, std::to_string(rounds)}, "", LiveEnv(x.display));
-    if (WaitChild(pid, 120) != 0) {
+    GameChild present;
+    StartLive(present, self, {"--present", out, std::to_string(rounds)}, "", LiveEnv(x.display));
+    if (present.Wait(120) != 0) {
         report.Missing(key, label, "us", "the game could not present there");
         return;
     }
@@ -139,29 +141,30 @@ struct Screen {
 constexpr Screen kScreens[] = {{"1280x960 window", 1280, 1024, true, "1280"},
                                {"1920x1080 full screen", 1920, 1080, false, "1920"}};
 
-std::vector<std::string> WayEnv(const std::string& display, const Way& way, const std::string& dir) {
-    return {"DISPLAY=" + display,
-            "SDL_AUDIODRIVER=dummy",
-            "SDL_VIDEODRIVER=x11",
-            "WAYLAND_DISPLAY",
-            way.renderer ? std::string("SDL_RENDER_DRIVER=") + way.renderer : "SDL_RENDER_DRIVER",
-            ShimPreload(),
-            "LOPSTRIKE_FRAME_LOG=" + dir + "/frames.txt",
-            "LOPSTRIKE_PRESENT_LOG=" + dir + "/presents.txt"};
+EnvChanges WayEnv(const std::string& display, const Way& way, const std::string& dir) {
+    EnvChanges env{{"DISPLAY", display},
+                   {"SDL_AUDIODRIVER", "dummy"},
+                   {"SDL_VIDEODRIVER", "x11"},
+                   {"WAYLAND_DISPLAY", std::nullopt},
+                   {"SDL_RENDER_DRIVER", std::nullopt},
+                   {"LD_PRELOAD", FRAME_TIMING_SHIM},
+                   {"LOPSTRIKE_FRAME_LOG", dir + "/frames.txt"},
+                   {"LOPSTRIKE_PRESENT_LOG", dir + "/presents.txt"}};
+    if (way.renderer) env["SDL_RENDER_DRIVER"] = way.renderer;
+    return env;
 }
 
 // An older build without --verbose would refuse it.
 bool GameSaysItsRenderer() {
-    const std::string out = BenchDataCopy() + "/help.txt";
-    const pid_t pid = StartLive({GameBinary(), "--help"}, "", {}, out);
-    WaitChild(pid, 10);
-    std::ifstream in(out);
-    const std::string help((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    return help.find("--verbose") != std::string::npos;
+    ChildSpec spec;
+    spec.program = BenchGame();
+    spec.args = {"--help"};
+    spec.timeoutSeconds = 10;
+    return RunGameChild(spec).output.find("--verbose") != std::string::npos;
 }
 
-std::string RendererLine(const std::string& outPath) {
-    std::ifstream in(outPath);
+std::string RendererLine(const std::string& output) {
+    std::istringstream in(output);
     const std::string prefix = "lopstrike: renderer: ";
     for (std::string line; std::getline(in, line);)
         if (line.compare(0, prefix.size(), prefix) == 0) return line.substr(prefix.size());
@@ -183,11 +186,12 @@ struct WayRun {
 void RunOnce(const Screen& screen, const Way& way, const std::string& display, pid_t server, bool verbose,
              double warmUp, int seconds, WayRun* run) {
     const std::string dir = FreshDataCopy("live");
-    const std::string out = dir + "/output.txt";
-    std::vector<std::string> argv{GameBinary(), "--autoplay"};
-    if (screen.windowed) argv.push_back("--windowed");
-    if (verbose) argv.push_back("--verbose");
-    const pid_t pid = StartLive(argv, dir, WayEnv(display, way, dir), out);
+    std::vector<std::string> args{"--autoplay"};
+    if (screen.windowed) args.push_back("--windowed");
+    if (verbose) args.push_back("--verbose");
+    GameChild game;
+    StartLive(game, BenchGame(), args, dir, WayEnv(display, way, dir), OutputTo::File);
+    const pid_t pid = game.pid();
     Sleep(warmUp);
     const double hz = double(sysconf(_SC_CLK_TCK));
     const long game0 = CpuTicks(pid, 0), server0 = CpuTicks(server, 0);
@@ -195,7 +199,8 @@ void RunOnce(const Screen& screen, const Way& way, const std::string& display, p
     Sleep(seconds);
     const long game1 = CpuTicks(pid, 0), server1 = CpuTicks(server, 0);
     const double to = double(BenchClock::now().time_since_epoch().count());
-    EndChild(pid);
+    game.Stop();
+    const std::string output = game.Output();
     if (game0 < 0 || game1 < 0) return;
     const double span = (to - from) / 1e9;
     run->ran = true;
@@ -204,7 +209,7 @@ void RunOnce(const Screen& screen, const Way& way, const std::string& display, p
     run->seconds += span;
     run->gamePct.push_back(100.0 * double(game1 - game0) / (hz * span));
     run->serverPct.push_back(100.0 * double(server1 - server0) / (hz * span));
-    if (run->renderer.empty()) run->renderer = verbose ? RendererLine(out) : "";
+    if (run->renderer.empty()) run->renderer = verbose ? RendererLine(output) : "";
     std::vector<double> starts;
     for (double t : ReadNumbers(dir + "/frames.txt"))
         if (t >= from && t < to) starts.push_back(t);
@@ -264,14 +269,15 @@ void MeasureStartUp(Report& report, const std::string& display, int repetitions)
             const std::string dir = FreshDataCopy("startup");
             const std::string log = dir + "/frames.txt";
             const double started = double(BenchClock::now().time_since_epoch().count());
-            const pid_t pid = StartLive({GameBinary(), "--windowed"}, dir, WayEnv(display, kWays[w], dir));
+            GameChild game;
+            StartLive(game, BenchGame(), {"--windowed"}, dir, WayEnv(display, kWays[w], dir));
             std::vector<double> starts;
             const auto begin = BenchClock::now();
             while (starts.empty() && SecondsSince(begin) < 20) {
                 Sleep(0.002);
                 starts = ReadNumbers(log);
             }
-            EndChild(pid);
+            game.Stop();
             if (!starts.empty()) startMs[w].push_back((starts[0] - started) / 1e6);
         }
     for (size_t w = 0; w < std::size(kWays); ++w) {
@@ -287,8 +293,8 @@ void MeasureWays(Report& report, int repetitions, int seconds) {
     const bool verbose = GameSaysItsRenderer();
     constexpr int kRounds = 2;
     for (const Screen& screen : kScreens) {
-        Xvfb x(screen.width, screen.height);
-        if (x.display.empty()) {
+        XServer x(screen.width, screen.height, false);
+        if (!x.ok) {
             report.Missing(std::string("live_cpu_") + screen.size, screen.name, "%", "Xvfb did not start");
             continue;
         }
@@ -301,7 +307,7 @@ void MeasureWays(Report& report, int repetitions, int seconds) {
         WayRun runs[std::size(kWays)];
         for (int round = 0; round < kRounds; ++round)
             for (size_t w = 0; w < std::size(kWays); ++w)
-                RunOnce(screen, kWays[w], x.display, x.pid, verbose, 2, seconds / kRounds, &runs[w]);
+                RunOnce(screen, kWays[w], x.display, x.server.pid(), verbose, 2, seconds / kRounds, &runs[w]);
         for (size_t w = 0; w < std::size(kWays); ++w) {
             const std::string renderer =
                 runs[w].renderer.empty() ? (verbose ? "not said" : "not said (this build has no --verbose)")

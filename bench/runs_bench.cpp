@@ -8,10 +8,26 @@
 
 #include <nlohmann/json.hpp>
 
-#include "bench/child_run.h"
+#include "bench/bench_game.h"
 #include "game/states.h"
+#include "tests/support/game_child.h"
 
 namespace {
+
+// The game headless in the data copy on `script`, its dump on standard
+// output through a pipe: the instant of each line, and its peak memory.
+ChildResult RunHeadless(const std::string& script, bool keepOutput) {
+    ChildSpec spec;
+    spec.program = BenchGame();
+    spec.dir = BenchDataCopy();
+    spec.script = script;
+    spec.args = {"--dump", "/dev/stdout"};
+    spec.output = OutputTo::Pipe;
+    spec.keepOutput = keepOutput;
+    spec.watchMemory = true;
+    spec.timeoutSeconds = 0;
+    return RunGameChild(spec);
+}
 
 std::string AutoplayScript(long frames) {
     // The first dump after frame 1, the closing one after the last frame: the
@@ -26,11 +42,11 @@ struct Autoplay {
 };
 
 Autoplay RunAutoplay(long frames) {
-    const ChildRun run = RunHeadless(AutoplayScript(frames), false);
+    const ChildResult run = RunHeadless(AutoplayScript(frames), false);
     Autoplay a;
-    a.ok = run.ok && run.lineSeconds.size() == 2;
+    a.ok = run.ok() && run.lineSeconds.size() == 2;
     if (a.ok) a.usPerFrame = (run.lineSeconds[1] - run.lineSeconds[0]) * 1e6 / double(frames - 1);
-    a.peakKb = run.peakKb;
+    a.peakKb = run.peakResidentKb;
     return a;
 }
 
@@ -39,7 +55,7 @@ Autoplay RunAutoplay(long frames) {
 WorldLoad MeasureTypicalLoad(long frames, long every) {
     std::string script = "seed 1\nautoplay\nframes " + std::to_string(frames) + "\n";
     for (long f = every; f <= frames; f += every) script += "at " + std::to_string(f) + " dump\n";
-    const ChildRun run = RunHeadless(script, true);
+    const ChildResult run = RunHeadless(script, true);
     WorldLoad sum;
     long playing = 0;
     std::istringstream lines(run.output);
@@ -68,8 +84,8 @@ void MeasureHeadlessRuns(Report& report, int repetitions, long longFrames) {
     report.Section("the program headless (seed 1, --autoplay)");
     std::vector<double> startMs;
     for (int i = 0; i < repetitions; ++i) {
-        const ChildRun run = RunHeadless("frames 1\nat 1 dump\n", false);
-        if (run.ok && !run.lineSeconds.empty()) startMs.push_back(run.lineSeconds[0] * 1000.0);
+        const ChildResult run = RunHeadless("frames 1\nat 1 dump\n", false);
+        if (run.ok() && !run.lineSeconds.empty()) startMs.push_back(run.lineSeconds[0] * 1000.0);
     }
     report.Add("startup_headless_ms", "start-up to the first frame, headless", "ms", Summarize(startMs));
 

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Records the sessions in tests/fixtures/sessions anew, for the recorded
-# sessions test (tests/recorded_sessions_test.cpp) to replay. Run it only to
-# change what the game does on purpose: the test compares every later build
-# with what this one wrote.
+# sessions test (tests/session/recorded_sessions_test.cpp) to replay. Run it
+# only to change what the game does on purpose: the test compares every later
+# build with what this one wrote.
 #
 #   tools/record-sessions.sh [BUILD [SESSION...]]   (default: build, all)
 #

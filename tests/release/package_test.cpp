@@ -17,7 +17,6 @@
 #include "bmp_fixture.h"
 #include "headless_run.h"
 #include "install_fixture.h"
-#include "program_run.h"
 #include "release/release_fixture.h"
 
 namespace fs = std::filesystem;
@@ -63,14 +62,14 @@ std::set<std::string> PackageFiles() {
 }
 
 // The installed game from its usr/bin, started in `dir`.
-ProgramResult RunInstalled(const fs::path& root, const fs::path& dir, const std::vector<std::string>& args,
-                           const std::vector<std::pair<std::string, std::string>>& env = {}) {
-    ProgramRun run;
+ChildResult RunInstalled(const fs::path& root, const fs::path& dir, const std::vector<std::string>& args,
+                           const EnvChanges& env = {}) {
+    ChildSpec run;
     run.program = root / "usr/bin/lopstrike";
     run.args = args;
     run.dir = dir;
     run.env = env;
-    return RunProgram(run);
+    return RunGameChild(run);
 }
 
 }  // namespace
@@ -118,7 +117,7 @@ TEST(Package, BuildsCleanInstallsRunsAndPurgesWithoutATrace) {
     EXPECT_EQ(access((usr / "bin" / entry["Exec"]).c_str(), X_OK), 0) << entry["Exec"];
 
     // Built from the archive, which has no git: the release alone.
-    ProgramResult version = RunInstalled(root, work, {"--version"});
+    ChildResult version = RunInstalled(root, work, {"--version"});
     EXPECT_EQ(version.exitCode, 0) << version.output;
     EXPECT_EQ(version.output, "lopstrike " + Release() + "\n");
 
@@ -126,12 +125,12 @@ TEST(Package, BuildsCleanInstallsRunsAndPurgesWithoutATrace) {
     // build's own.
     const fs::path shot = work / "title.bmp", reference = work / "reference.bmp";
     WriteFile(work / "headless.txt", "frames 2\nat 1 shot " + shot.string() + "\nat 1 dump\n");
-    ProgramResult headless = RunInstalled(root, usr / "share/lopstrike",
+    ChildResult headless = RunInstalled(root, usr / "share/lopstrike",
                                           {"--headless", "--script", (work / "headless.txt").string(), "--dump",
                                            (work / "headless.jsonl").string()});
     ASSERT_EQ(headless.exitCode, 0) << headless.output;
     EXPECT_EQ(nlohmann::json::parse(Lines(ReadFile(work / "headless.jsonl")).at(0))["fatalMessages"].size(), 0u);
-    HeadlessResult ref = RunHeadless("frames 1\nat 1 shot " + reference.string() + "\n");
+    ChildResult ref = RunHeadless("frames 1\nat 1 shot " + reference.string() + "\n");
     ASSERT_EQ(ref.exitCode, 0) << ref.output;
     EXPECT_TRUE(ReadBmp(shot).pixels == ReadBmp(reference).pixels) << "the installed game's title frame differs";
 
@@ -141,7 +140,7 @@ TEST(Package, BuildsCleanInstallsRunsAndPurgesWithoutATrace) {
     fs::create_directories(home);
     fs::create_directories(start);
     WriteFile(start / "game.txt", "step 1500\nframes 700\nat 2 buttons L\nat 3 buttons -\n");
-    ProgramResult game = RunInstalled(root, start, {"--replay", "game.txt", "--dump", (work / "game.jsonl").string()},
+    ChildResult game = RunInstalled(root, start, {"--replay", "game.txt", "--dump", (work / "game.jsonl").string()},
                                       {{"HOME", home.string()},
                                        {"XDG_DATA_HOME", (home / ".local/share").string()},
                                        {"SDL_VIDEODRIVER", "dummy"},

@@ -9,7 +9,6 @@
 
 #include "headless_run.h"
 #include "install_fixture.h"
-#include "program_run.h"
 #include "release/release_fixture.h"
 
 namespace fs = std::filesystem;
@@ -75,11 +74,11 @@ TEST(SourceArchive, BuildsTheGameAndTheTestsWithoutGit) {
     ASSERT_EQ(Make(tree, "build JOBS=" + std::to_string(Jobs()), log), 0) << ReadFile(log);
     for (const char* built : {"build/tests/unit_tests", "build/bench/lopstrike_bench", "build/data/gfx/gfx000.dat"})
         EXPECT_TRUE(fs::exists(tree / built)) << built;
-    ProgramRun run;
+    ChildSpec run;
     run.program = tree / "build/lopstrike";
     run.args = {"--version"};
     run.dir = work;
-    ProgramResult r = RunProgram(run);
+    ChildResult r = RunGameChild(run);
     EXPECT_EQ(r.exitCode, 0) << r.output;
     EXPECT_EQ(r.output, "lopstrike " + Release() + "\n") << "a build without git names no commit";
 }
