@@ -138,7 +138,7 @@ web-bench: web
 	  node web/bench/figures.js
 
 # The release, in $(DIST): the version is VERSION's, the archives are made
-# from the last commit (see "Releases" in the README).
+# from the last commit (see "Releases" in docs/installing.md).
 VERSION := $(strip $(file <VERSION))
 DIST ?= dist
 

@@ -1,6 +1,6 @@
 // The headless script runner: scripted frames, a virtual clock, a scripted
-// mouse and keyboard, and where the dump goes. See README for the script
-// format.
+// mouse and keyboard, and where the dump goes. See docs/headless-runs.md for
+// the script format.
 #pragma once
 #include <cstddef>
 #include <cstdint>

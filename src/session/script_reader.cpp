@@ -1,4 +1,4 @@
-// Reading a headless script or a recording (see README, "Headless runs").
+// Reading a headless script or a recording (see docs/headless-runs.md).
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
