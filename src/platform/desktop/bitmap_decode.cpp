@@ -1,5 +1,5 @@
 // Pictures read and converted by SDL.
-#include "platform/bitmap_decode.h"
+#include "platform/pixels/bitmap_decode.h"
 
 #include <SDL.h>
 

@@ -4,8 +4,8 @@
 
 #include <cstdio>
 
-#include "platform/platform_state.h"
-#include "platform/window_events.h"
+#include "platform/desktop/platform_state.h"
+#include "platform/desktop/window_events.h"
 
 namespace plat {
 

@@ -14,7 +14,7 @@
 #include <system_error>
 #include <thread>
 
-#include "platform/midi_sequencer.h"
+#include "platform/desktop/midi_sequencer.h"
 #include "platform/soundfont_file.h"
 
 namespace plat {

@@ -2,8 +2,8 @@
 
 #include <SDL.h>
 
-#include "platform/platform_state.h"
-#include "platform/window_events.h"
+#include "platform/desktop/platform_state.h"
+#include "platform/desktop/window_events.h"
 
 namespace plat {
 

@@ -8,9 +8,9 @@
 #include <string>
 
 #include "platform/midi_synth.h"
-#include "platform/platform_state.h"
+#include "platform/desktop/platform_state.h"
 #include "platform/process.h"
-#include "platform/renderer_choice.h"
+#include "platform/desktop/renderer_choice.h"
 #include "platform/window.h"
 
 namespace plat {

@@ -5,12 +5,12 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/display_objects.h"
-#include "platform/platform_state.h"
-#include "platform/present_rows.h"
-#include "platform/present_tiles.h"
-#include "platform/renderer_choice.h"
-#include "platform/window_events.h"
+#include "platform/pixels/display_objects.h"
+#include "platform/desktop/platform_state.h"
+#include "platform/pixels/present_rows.h"
+#include "platform/pixels/present_tiles.h"
+#include "platform/desktop/renderer_choice.h"
+#include "platform/desktop/window_events.h"
 
 namespace plat {
 

@@ -5,9 +5,9 @@
 #include <deque>
 
 #include "platform/display.h"
-#include "platform/platform_state.h"
+#include "platform/desktop/platform_state.h"
 #include "platform/process.h"
-#include "platform/window_events.h"
+#include "platform/desktop/window_events.h"
 
 namespace plat {
 

@@ -3,7 +3,7 @@
 // the game was started and whatever its data folder holds.
 #include <SDL.h>
 
-#include "platform/window_events.h"
+#include "platform/desktop/window_events.h"
 
 namespace plat {
 

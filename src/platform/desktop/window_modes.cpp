@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "platform/window_events.h"
-#include "platform/window_fit.h"
+#include "platform/desktop/window_events.h"
+#include "platform/desktop/window_fit.h"
 
 namespace plat {
 

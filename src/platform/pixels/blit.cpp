@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/blit_parts.h"
-#include "platform/blit_rows.h"
-#include "platform/display_objects.h"
+#include "platform/pixels/blit_parts.h"
+#include "platform/pixels/blit_rows.h"
+#include "platform/pixels/display_objects.h"
 
 namespace plat {
 

@@ -4,7 +4,7 @@
 // processor has it, the 8-pixel one is SSE2 on x86 and the processor's own
 // 128-bit vectors elsewhere (WebAssembly's in the browser). The 32-pixel
 // keyed copy is AVX-512's own, written with its masked stores.
-#include "platform/blit_rows.h"
+#include "platform/pixels/blit_rows.h"
 
 #include <cstring>
 

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "platform/blit.h"
+#include "platform/pixels/blit.h"
 
 namespace plat {
 

@@ -4,7 +4,7 @@
 // the 8-pixel one SSE2 on x86 and the processor's own 128-bit vectors
 // elsewhere. Each colour is computed in 16-bit lanes, the two halves of the
 // screen pixels built side by side and interleaved into 32 bits at the end.
-#include "platform/present_rows.h"
+#include "platform/pixels/present_rows.h"
 
 #include <cstring>
 #include <initializer_list>

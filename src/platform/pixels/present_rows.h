@@ -7,7 +7,7 @@
 #pragma once
 #include <cstdint>
 
-#include "platform/blit.h"
+#include "platform/pixels/blit.h"
 
 namespace plat {
 

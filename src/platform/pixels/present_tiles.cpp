@@ -1,4 +1,4 @@
-#include "platform/present_tiles.h"
+#include "platform/pixels/present_tiles.h"
 
 #include <algorithm>
 #include <cstddef>
