@@ -1,30 +1,25 @@
-#include "platform/mouse_device.h"
-
+// The desktop's side of the mouse reading (platform/mouse_reading.cpp): SDL's
+// relative mouse state, and the pointer held for the game or free for the
+// desktop as focus, full screen and the game's wish say.
 #include <SDL.h>
 
 #include "platform/desktop/platform_state.h"
 #include "platform/desktop/window_events.h"
+#include "platform/input_machine.h"
 
 namespace plat {
 
-struct MouseDevice {
-    bool acquired = false;
-};
-
 namespace {
-MouseDevice theMouse;
-bool leftFree = false;  // the readings are not the player's mouse
+bool acquired = false;
 
 // Whether the pointer is held for the game (SDL's relative mode: hidden,
 // confined, every movement the game's) or free for the desktop.
 struct PointerHold {
-    bool gameWants = false;     // a game is being played
     bool held = false;
     bool awaitingClick = false;  // let go on a focus loss; a click takes it back
     bool focusLost = false;      // noted by the event watch since the last update
     bool clicked = false;        // likewise, a button pressed in the window
     bool freeForGood = false;
-    uint8_t swallowed = 0;  // buttons of the click that took the pointer back
 };
 PointerHold pointer;
 
@@ -33,7 +28,7 @@ uint8_t ButtonBits(Uint32 mask) {
                    ((mask & SDL_BUTTON_MMASK) ? 4 : 0));
 }
 
-bool ReadsRealMouse() { return theMouse.acquired && !leftFree; }
+bool ReadsRealMouse() { return acquired && !PointerLeftFree(); }
 
 bool WindowFocused() {
     SDL_Window* w = CurrentSdlWindow();
@@ -42,7 +37,7 @@ bool WindowFocused() {
 
 bool PointerWanted() {
     if (!ReadsRealMouse() || pointer.freeForGood) return false;
-    return pointer.gameWants || IsFullScreen(CurrentSdlWindow());
+    return PointerWantedForGame() || IsFullScreen(CurrentSdlWindow());
 }
 
 void SetHeld(bool held) {
@@ -53,27 +48,15 @@ void SetHeld(bool held) {
     SDL_GetRelativeMouseState(&ignoredX, &ignoredY);  // movement across the change is no aim
 }
 
-void ReadRealMouse(MouseReading* reading) {
-    SDL_PumpEvents();
-    UpdatePointerHold();
-    int dx = 0, dy = 0;
-    uint8_t buttons = ButtonBits(SDL_GetRelativeMouseState(&dx, &dy));
-    // Away from the game (no focus, or waiting for the click that takes the
-    // pointer back) the mouse is the desktop's: no movement, no buttons.
-    if (!WindowFocused() || (PointerWanted() && !pointer.held)) return;
-    pointer.swallowed &= buttons;  // a button let go is the player's again
-    buttons &= uint8_t(~pointer.swallowed);
-    reading->dx = dx;
-    reading->dy = dy;
-    if (buttons & 1) reading->buttons[0] = 0x80;
-    if (buttons & 2) reading->buttons[1] = 0x80;
-    if (buttons & 4) reading->buttons[2] = 0x80;
-}
-
 }  // namespace
 
 void NoteFocusLost() { pointer.focusLost = true; }
-void NoteClickInWindow() { pointer.clicked = true; }
+void NoteClickInWindow(uint8_t button) {
+    pointer.clicked = true;
+    if (button == SDL_BUTTON_LEFT) NoteMouseButtonsPressed(1);
+    if (button == SDL_BUTTON_RIGHT) NoteMouseButtonsPressed(2);
+    if (button == SDL_BUTTON_MIDDLE) NoteMouseButtonsPressed(4);
+}
 
 void UpdatePointerHold() {
     if (!RealWindowMade()) return;  // a window that shows nothing has no pointer
@@ -86,7 +69,7 @@ void UpdatePointerHold() {
     }
     if (!wanted) {
         pointer.awaitingClick = false;
-        pointer.swallowed = 0;
+        SwallowMouseButtons(0);
         SetHeld(false);
     } else if (focused && !pointer.held) {
         if (!pointer.awaitingClick) {
@@ -94,7 +77,8 @@ void UpdatePointerHold() {
         } else if (pointer.clicked) {
             // The click that takes the pointer back during a game only does that.
             pointer.awaitingClick = false;
-            if (pointer.gameWants) pointer.swallowed = ButtonBits(SDL_GetMouseState(nullptr, nullptr));
+            if (PointerWantedForGame())
+                SwallowMouseButtons(uint8_t(ButtonBits(SDL_GetMouseState(nullptr, nullptr)) | LatchedMouseButtons()));
             SetHeld(true);
         }
     }
@@ -106,50 +90,35 @@ void FreePointerForGood() {
     if (RealWindowMade()) SetHeld(false);
 }
 
-void LeavePointerFree(bool free) { leftFree = free; }
+void MachinePointerLeftFree(bool) {}
 
-bool StartInputSystem() { return true; }
-
-MouseDevice* OpenMouseDevice() {
-    theMouse = MouseDevice{};
-    return &theMouse;
-}
-
-bool SetMouseBackgroundAccess(MouseDevice* device) { return device != nullptr; }
-bool SetMouseRelativeFormat(MouseDevice* device) { return device != nullptr; }
-
-bool AcquireMouse(MouseDevice* device) {
-    if (!device) return false;
-    device->acquired = true;
+void MachineMouseAcquired() {
+    acquired = true;
     UpdatePointerHold();
     if (RealWindowMade()) {
         int ignoredX, ignoredY;
         SDL_GetRelativeMouseState(&ignoredX, &ignoredY);  // forget movement made before
     }
-    return true;
 }
 
-void HoldPointer(MouseDevice* device, bool hold) {
-    if (!device) return;
-    pointer.gameWants = hold;
+void MachinePointerWish(bool, bool) { UpdatePointerHold(); }
+
+void ReadMachineMouse(MachineMouse* mouse) {
+    SDL_PumpEvents();
     UpdatePointerHold();
+    int dx = 0, dy = 0;
+    const uint8_t buttons = ButtonBits(SDL_GetRelativeMouseState(&dx, &dy));
+    // Away from the game (no focus, or waiting for the click that takes the
+    // pointer back) the mouse is the desktop's: no movement, no buttons.
+    mouse->away = !WindowFocused() || (PointerWanted() && !pointer.held);
+    mouse->dx = dx;
+    mouse->dy = dy;
+    mouse->held = buttons;
 }
 
-bool ReadMouseDevice(MouseDevice* device, MouseReading* reading) {
-    *reading = MouseReading{};
-    if (!IsMouseAcquired(device)) return false;
-    ReadRealMouse(reading);
-    return true;
-}
-
-bool IsMouseAcquired(const MouseDevice* device) { return device && device->acquired; }
-
-void UnacquireMouse(MouseDevice* device) {
-    if (!device) return;
-    device->acquired = false;
+void MachineMouseUnacquired() {
+    acquired = false;
     if (RealWindowMade()) SetHeld(false);
 }
-
-void CloseMouseDevice(MouseDevice*) {}
 
 }  // namespace plat

@@ -8,6 +8,7 @@
 #include "platform/desktop/platform_state.h"
 #include "platform/process.h"
 #include "platform/desktop/window_events.h"
+#include "platform/input_machine.h"
 
 namespace plat {
 
@@ -25,7 +26,10 @@ bool RealWindowMade() { return realWindowMade; }
 // Runs while SDL gathers events, before any is taken: a focus loss frees the
 // pointer and an expose is painted again even with many events waiting.
 static int WatchWindowEvents(void*, SDL_Event* e) {
-    if (e->type == SDL_MOUSEBUTTONDOWN) NoteClickInWindow();
+    // Presses are noted as they come, so that one let go before the next
+    // reading still counts.
+    if (e->type == SDL_MOUSEBUTTONDOWN) NoteClickInWindow(e->button.button);
+    if (e->type == SDL_KEYDOWN && e->key.keysym.scancode == SDL_SCANCODE_ESCAPE && !e->key.repeat) NoteEscapePressed();
     if (e->type != SDL_WINDOWEVENT) return 0;
     switch (e->window.event) {
         case SDL_WINDOWEVENT_FOCUS_LOST: NoteFocusLost(); break;

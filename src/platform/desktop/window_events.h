@@ -23,7 +23,7 @@ void KeepWindowFitted(SDL_Window* window);
 
 // Safe inside an event watch: they only take note.
 void NoteFocusLost();
-void NoteClickInWindow();
+void NoteClickInWindow(uint8_t button);  // SDL's button number
 // Once a pass and at every reading: holds or frees the pointer as focus, full
 // screen and the game's wish say.
 void UpdatePointerHold();
