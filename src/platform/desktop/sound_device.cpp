@@ -1,4 +1,7 @@
-#include "platform/sound_device.h"
+// The desktop's side of the sound device (platform/sound_slots.cpp): SDL_mixer,
+// one mixer channel per buffer, each buffer converted for the output on a
+// loader thread.
+#include "platform/sound_slots.h"
 
 #include <SDL.h>
 #include <SDL_mixer.h>
@@ -14,45 +17,34 @@
 #include <thread>
 #include <vector>
 
-#include "platform/sound_rules.h"
 
 namespace plat {
 
-struct SoundDevice {
-    int32_t refs = 0;
-    bool isVirtual = false;
+namespace {
+
+// The output as SDL_mixer opened it, and the music mixed into it.
+struct Output {
     int32_t rate = 22050;
     uint16_t format = AUDIO_S16SYS;
     int32_t channels = 2;
     MusicRenderer renderer = nullptr;
     void* rendererContext = nullptr;
 };
+Output device;
 
-struct SoundBuffer {
-    bool inUse = false;
-    int32_t channel = 0;  // the buffer's own mixer channel
-    uint32_t flags = 0;
-    int32_t length = 0;            // the samples the sound lasts
-    std::vector<uint8_t> samples;  // the first of them; silence follows
-    int32_t rate = kSoundBufferRate;
-    int32_t volume = 0;
-    // Real output: the stored samples and a tail of silence converted to the
-    // device's format and rate, exactly as many bytes as the output needs
-    // (malloc'd, for SDL_mixer). The channel falls silent where they end.
-    // Written by whichever thread converts them (see `conversion`).
+// Each buffer's sound for the output: its stored samples and a tail of
+// silence converted to the output's format and rate, exactly as many bytes
+// as the output needs (malloc'd, for SDL_mixer). The channel falls silent
+// where they end. Written by whichever thread converts them (see
+// `conversion`).
+struct ConvertedSound {
     uint8_t* converted = nullptr;
     Mix_Chunk* chunk = nullptr;
-    // On the caller's clock: when the sound was started, and whether it
-    // still counts as playing.
-    bool playing = false;
-    bool looping = false;
-    uint64_t startedAt = 0;
 };
+ConvertedSound outputs[kMaxSoundBuffers];
 
-namespace {
-
-SoundDevice device;
-SoundBuffer buffers[kMaxSoundBuffers];
+ConvertedSound& Out(const SoundBuffer* buffer) { return outputs[buffer->slot]; }
+Mix_Chunk* Chunk(const SoundBuffer* buffer) { return outputs[buffer->slot].chunk; }
 
 // Where each buffer's conversion for the output stands. Kept apart from the
 // records, which are plain and made afresh by assignment. Only the thread
@@ -74,7 +66,7 @@ std::thread converter;
 std::atomic<bool> stopConverting{false};
 std::atomic<bool> saidNoMemory{false};
 
-int32_t IndexOf(const SoundBuffer* buffer) { return int32_t(buffer - buffers); }
+int32_t IndexOf(const SoundBuffer* buffer) { return buffer->slot; }
 
 // 16-bit stereo scratch for the music hook; the mixer asks for at most its
 // chunk size at a time, which we choose.
@@ -94,13 +86,13 @@ int MixerVolume(int32_t attenuation) {
 
 // On the game thread, with no conversion of the buffer under way.
 void FreeChunk(SoundBuffer* buffer) {
-    if (buffer->chunk) {
-        Mix_HaltChannel(buffer->channel);
-        Mix_FreeChunk(buffer->chunk);
-        buffer->chunk = nullptr;
+    if (Out(buffer).chunk) {
+        Mix_HaltChannel(buffer->slot);
+        Mix_FreeChunk(Out(buffer).chunk);
+        Out(buffer).chunk = nullptr;
     }
-    std::free(buffer->converted);
-    buffer->converted = nullptr;
+    std::free(Out(buffer).converted);
+    Out(buffer).converted = nullptr;
     conversion[IndexOf(buffer)].store(kNotWanted, std::memory_order_relaxed);
 }
 
@@ -146,11 +138,11 @@ bool ConvertForOutput(SoundBuffer* buffer) {
     }
     const size_t exact = size_t(cvt.len_cvt);
     auto* kept = static_cast<uint8_t*>(std::realloc(work, exact > 0 ? exact : 1));
-    buffer->converted = kept ? kept : work;
-    buffer->chunk = Mix_QuickLoad_RAW(buffer->converted, uint32_t(exact));
-    if (buffer->chunk) return true;
-    std::free(buffer->converted);
-    buffer->converted = nullptr;
+    Out(buffer).converted = kept ? kept : work;
+    Out(buffer).chunk = Mix_QuickLoad_RAW(Out(buffer).converted, uint32_t(exact));
+    if (Out(buffer).chunk) return true;
+    std::free(Out(buffer).converted);
+    Out(buffer).converted = nullptr;
     return false;
 }
 
@@ -158,7 +150,7 @@ bool ConvertForOutput(SoundBuffer* buffer) {
 void ConvertIfWanted(int32_t index) {
     uint8_t wanted = kWanted;
     if (!conversion[index].compare_exchange_strong(wanted, kConverting, std::memory_order_acquire)) return;
-    const bool done = ConvertForOutput(&buffers[index]);
+    const bool done = ConvertForOutput(SoundSlot(index));
     if (!done && !saidNoMemory.exchange(true))
         std::fputs("lopstrike: a sound is left silent: it could not be converted for the output\n", stderr);
     {
@@ -255,94 +247,52 @@ bool OpenRealOutput() {
 
 }  // namespace
 
-SoundDevice* OpenSoundDevice(bool silent) {
-    if (device.refs > 0) {
-        ++device.refs;
-        return &device;
-    }
-    device = SoundDevice{};
-    device.isVirtual = silent;
-    if (!silent && !OpenRealOutput()) return nullptr;
-    device.refs = 1;
-    return &device;
+bool OpenSoundOutput(int32_t* rate) {
+    device = Output{};
+    if (!OpenRealOutput()) return false;
+    *rate = device.rate;
+    return true;
 }
 
-bool SoundDeviceOpen() { return device.refs > 0; }
+void StopSoundWork() { StopConverting(); }
 
-void ReleaseSoundDevice(SoundDevice* d) {
-    if (!d || d->refs <= 0 || --d->refs > 0) return;
-    StopConverting();
-    for (SoundBuffer& b : buffers)
-        if (b.inUse) ReleaseSoundBuffer(&b);
-    if (!d->isVirtual) {
-        Mix_HookMusic(nullptr, nullptr);
-        Mix_CloseAudio();
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    }
-    d->renderer = nullptr;
+void CloseSoundOutput() {
+    Mix_HookMusic(nullptr, nullptr);
+    Mix_CloseAudio();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    device.renderer = nullptr;
 }
 
-bool SoundDeviceIsVirtual(const SoundDevice* d) { return d && d->isVirtual; }
-int32_t SoundDeviceRate(const SoundDevice* d) { return d ? d->rate : 0; }
-
-bool AttachMusicRenderer(SoundDevice* d, MusicRenderer renderer, void* context) {
-    if (!d || d->refs <= 0) return false;
-    ++d->refs;
-    if (d->isVirtual) return true;
-    // The hook is installed only after the renderer is in place, and removed
-    // (under the mixer's lock) before it goes.
-    d->renderer = renderer;
-    d->rendererContext = context;
+// The hook is installed only after the renderer is in place, and removed
+// (under the mixer's lock) before it goes.
+bool AttachMusicOutput(MusicRenderer renderer, void* context) {
+    device.renderer = renderer;
+    device.rendererContext = context;
     Mix_HookMusic(MusicHook, nullptr);
     return true;
 }
 
-void DetachMusicRenderer(SoundDevice* d) {
-    if (!d || d->refs <= 0) return;
-    if (!d->isVirtual) {
-        Mix_HookMusic(nullptr, nullptr);
-        d->renderer = nullptr;
-    }
-    ReleaseSoundDevice(d);
+void DetachMusicOutput() {
+    Mix_HookMusic(nullptr, nullptr);
+    device.renderer = nullptr;
 }
 
-SoundBuffer* CreateSoundBuffer(SoundDevice* d, int32_t byteCount, int32_t stored, uint32_t creationFlags) {
-    if (!d || d->refs <= 0 || !SoundBufferSizeAllowed(byteCount, stored)) return nullptr;
-    SoundBuffer* b = TakeSoundBuffer(buffers, byteCount, stored, creationFlags);
-    if (!b) return nullptr;
-    b->channel = int32_t(b - buffers);
-    if (!d->isVirtual) Mix_Volume(b->channel, MIX_MAX_VOLUME);
-    return b;
+void SoundSlotTaken(SoundBuffer* b) { Mix_Volume(b->slot, MIX_MAX_VOLUME); }
+
+void SoundSlotFreed(SoundBuffer* b) {
+    WithdrawConversion(b);
+    FreeChunk(b);
 }
 
-void ReleaseSoundBuffer(SoundBuffer* b) {
-    if (!b || !b->inUse) return;
-    if (!device.isVirtual) {
-        WithdrawConversion(b);
-        FreeChunk(b);
-    }
-    *b = SoundBuffer{};
-}
+void SoundSlotWriting(SoundBuffer* b) { WithdrawConversion(b); }
 
-bool LockSoundBuffer(SoundBuffer* b, uint8_t** samples, int32_t* length) {
-    if (!b || !b->inUse) return false;
-    StopSoundBuffer(b);
-    if (!device.isVirtual) WithdrawConversion(b);
-    *samples = b->samples.data();
-    *length = int32_t(b->samples.size());
-    return true;
-}
-
-bool UnlockSoundBuffer(SoundBuffer* b) {
-    if (!b || !b->inUse) return false;
-    if (device.isVirtual) return true;
+bool SoundSlotWritten(SoundBuffer* b) {
     WithdrawConversion(b);
     FreeChunk(b);
     return WantConversion(b);
 }
 
-void ConvertSoundBuffersAhead(SoundDevice* d) {
-    if (!d || d->refs <= 0 || d->isVirtual) return;
+void ConvertSoundSlotsAhead() {
     WaitForSoundConversions();
     try {
         converter = std::thread(ConvertInOrder);
@@ -355,78 +305,33 @@ void WaitForSoundConversions() {
     if (converter.joinable()) converter.join();
 }
 
-bool SetSoundBufferPosition(SoundBuffer* b, int32_t position) {
-    if (!b || !b->inUse || position != 0) return false;
-    // A stopped buffer is always at its start; a playing one starts over.
-    if (!b->playing) return true;
-    if (device.isVirtual || SettleConversion(b) != kConverted) return true;
-    return Mix_PlayChannel(b->channel, b->chunk, b->looping ? -1 : 0) != -1;
+// A sound asked for before its conversion is done waits for it; one that
+// could not be converted starts over as nothing.
+bool SoundSlotRestart(SoundBuffer* b) {
+    if (SettleConversion(b) != kConverted) return true;
+    return Mix_PlayChannel(b->slot, Chunk(b), b->looping ? -1 : 0) != -1;
 }
 
-bool PlaySoundBuffer(SoundBuffer* b, uint32_t playFlags) {
-    if (!b || !b->inUse) return false;
-    b->looping = (playFlags & kSoundPlayLooping) != 0;
-    if (!device.isVirtual) {
-        // A sound asked for before its conversion is done waits for it.
-        if (SettleConversion(b) != kConverted || Mix_PlayChannel(b->channel, b->chunk, b->looping ? -1 : 0) == -1)
-            return false;
-    }
-    b->playing = true;
-    return true;
+bool SoundSlotPlay(SoundBuffer* b) {
+    return SettleConversion(b) == kConverted && Mix_PlayChannel(b->slot, Chunk(b), b->looping ? -1 : 0) != -1;
 }
 
-bool SoundBufferExists(const SoundBuffer* b) { return b && b->inUse; }
-bool SoundBufferPlaying(const SoundBuffer* b) { return b && b->inUse && b->playing; }
-bool SoundBufferEnds(const SoundBuffer* b) { return SoundBufferPlaying(b) && !b->looping; }
+void SoundSlotStop(SoundBuffer* b) { Mix_HaltChannel(b->slot); }
 
-void SetSoundBufferStart(SoundBuffer* b, uint64_t now) {
-    if (b && b->inUse) b->startedAt = now;
-}
+void SoundSlotVolume(SoundBuffer* b) { Mix_Volume(b->slot, MixerVolume(b->volume)); }
 
-bool StopSoundBuffer(SoundBuffer* b) {
-    if (!b || !b->inUse) return false;
-    b->playing = false;
-    if (!device.isVirtual) Mix_HaltChannel(b->channel);
-    return true;
-}
-
-uint32_t SoundBufferStatus(SoundBuffer* b, uint64_t now) { return ClockedSoundStatus(b, now); }
-
-bool SetSoundBufferVolume(SoundBuffer* b, int32_t attenuation) {
-    if (!b || !b->inUse || !SoundVolumeAllowed(attenuation)) return false;
-    b->volume = attenuation;
-    if (!device.isVirtual) Mix_Volume(b->channel, MixerVolume(attenuation));
-    return true;
-}
-
-int32_t SoundBufferVolume(const SoundBuffer* b) { return b && b->inUse ? b->volume : 0; }
-
-bool SetSoundBufferRate(SoundBuffer* b, int32_t samplesPerSecond) {
-    if (!b || !b->inUse) return false;
-    if (!ChooseSoundRate(&samplesPerSecond)) return false;
-    if (samplesPerSecond == b->rate) return true;
-    StopSoundBuffer(b);
-    if (device.isVirtual) {
-        b->rate = samplesPerSecond;
-        return true;
-    }
+bool SoundSlotRate(SoundBuffer* b, int32_t rate) {
     WithdrawConversion(b);
     FreeChunk(b);
-    b->rate = samplesPerSecond;
+    b->rate = rate;
     return WantConversion(b);
 }
 
-uint32_t SoundBufferFlags(const SoundBuffer* b) { return b && b->inUse ? b->flags : 0; }
-
-int32_t SoundBufferStored(const SoundBuffer* b) { return b && b->inUse ? int32_t(b->samples.size()) : 0; }
-
-bool SoundBufferOutput(SoundBuffer* b, const uint8_t** bytes, uint32_t* length) {
-    if (!b || !b->inUse || device.isVirtual || SettleConversion(b) != kConverted) return false;
-    *bytes = b->chunk->abuf;
-    *length = b->chunk->alen;
+bool SoundSlotOutput(SoundBuffer* b, const uint8_t** bytes, uint32_t* length) {
+    if (SettleConversion(b) != kConverted) return false;
+    *bytes = Chunk(b)->abuf;
+    *length = Chunk(b)->alen;
     return true;
 }
-
-int32_t SoundBufferRate(const SoundBuffer* b) { return b && b->inUse ? b->rate : 0; }
 
 }  // namespace plat
