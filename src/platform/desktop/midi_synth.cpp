@@ -1,4 +1,7 @@
-#include "platform/midi_synth.h"
+// The desktop's synthesizer: FluidSynth rendering into the sound device's
+// output, the songs sequenced on the audio thread; the song slots are
+// platform/song_slots.cpp's.
+#include "platform/song_slots.h"
 
 #include <fluidsynth.h>
 #if defined(__unix__)
@@ -13,17 +16,12 @@
 #include <string>
 #include <system_error>
 #include <thread>
+#include <utility>
 
 #include "platform/desktop/midi_sequencer.h"
 #include "platform/soundfont_file.h"
 
 namespace plat {
-
-struct MidiSong {
-    bool inUse = false;
-    MidiSequence sequence;
-    int32_t repeats = 0;
-};
 
 namespace {
 
@@ -44,8 +42,7 @@ std::thread soundfontLoader;
 std::atomic<bool> soundfontReady{false};
 int32_t sampleRate = 22050;
 SoundDevice* output = nullptr;
-MidiSong songs[kMaxMidiSongs];
-MidiSong* current = nullptr;
+MidiSequence sequences[kMaxMidiSongs];  // each song slot's
 
 // The audio thread renders while the game thread starts and stops songs; the
 // lock is held for one mixing chunk at most, and only lists of events are
@@ -223,8 +220,7 @@ bool MidiSynthReady() { return synth && soundfontChosen && output; }
 
 void StopMidiSynth() {
     WaitForMidiSoundfont();  // the synthesizer is not deleted under the loader
-    StopAllMidi();
-    for (MidiSong& song : songs) UnloadMidiSong(&song);
+    UnloadAllMidiSongs();
     if (output) {
         DetachMusicRenderer(output);
         output = nullptr;
@@ -239,55 +235,22 @@ void StopMidiSynth() {
     rendering = false;
 }
 
-MidiSong* LoadMidiSong(MidiSequence&& sequence) {
-    if (!MidiSynthReady()) return nullptr;
-    for (MidiSong& song : songs) {
-        if (song.inUse) continue;
-        song.inUse = true;
-        song.sequence = std::move(sequence);
-        song.repeats = 0;
-        return &song;
-    }
-    return nullptr;
-}
+void KeepSongSlot(int32_t slot, MidiSequence&& sequence) { sequences[slot] = std::move(sequence); }
+void ForgetSongSlot(int32_t slot) { sequences[slot] = MidiSequence{}; }
+bool SongOutputSilent() { return SoundDeviceIsVirtual(output); }
 
-void UnloadMidiSong(MidiSong* song) {
-    if (!song || !song->inUse) return;
-    StopMidiSong(song);
-    *song = MidiSong{};
-}
-
-void SetMidiSongRepeats(MidiSong* song, int32_t repeats) {
-    if (song && song->inUse) song->repeats = repeats < 0 ? 0 : repeats;
-}
-
-int32_t MidiSongRepeats(const MidiSong* song) { return song && song->inUse ? song->repeats : 0; }
-
-bool PlayMidiSong(MidiSong* song) {
-    if (!song || !song->inUse || !MidiSynthReady()) return false;
+void PlaySongSlot(int32_t slot, int32_t plays) {
     std::lock_guard<std::mutex> hold(playerLock);
-    current = song;
-    if (SoundDeviceIsVirtual(output)) return true;  // a silent device renders nothing
-    const int32_t plays = song->repeats < INT32_MAX ? song->repeats + 1 : INT32_MAX;
     // Before the first block nothing has sounded: the synthesizer, perhaps
     // still reading its soundfont, is left alone.
     if (!rendering) StopMidiSequence(&sequencer, false);
-    StartMidiSequence(&sequencer, &song->sequence, plays);
-    return true;
+    StartMidiSequence(&sequencer, &sequences[slot], plays);
 }
 
-void StopMidiSong(MidiSong* song) {
-    if (!song || song != current) return;
+void StopSongSlot() {
     std::lock_guard<std::mutex> hold(playerLock);
     StopMidiSequence(&sequencer, rendering);
-    current = nullptr;
 }
-
-void StopAllMidi() {
-    if (current) StopMidiSong(current);
-}
-
-MidiSong* CurrentMidiSong() { return current; }
 
 int32_t MidiOutputPeak() { return outputPeak; }
 
