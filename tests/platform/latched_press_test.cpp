@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <sstream>
 #include <string>
 #include <thread>
 
@@ -17,16 +16,6 @@ namespace {
 // Keeps OpenGL out: under the sanitizer its processor renderer leaves
 // reports of its own at exit.
 const EnvChanges kOwnScaling{{"SDL_RENDER_DRIVER", "software"}};
-
-bool Activate(const XServer& x, const std::string& window) {
-    int asked = 0;
-    return WaitUntil([&] {
-        if (asked++ % 25 == 0) x.Run("xdotool windowactivate " + window);
-        std::string active;
-        std::istringstream(x.Run("xdotool getactivewindow")) >> active;
-        return active == window;
-    }, 20);
-}
 
 struct TapCase {
     const char* name;
