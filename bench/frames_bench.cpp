@@ -24,7 +24,7 @@
 #include "game/states.h"
 #include "graphics/display.h"
 #include "graphics/redraw.h"
-#include "platform/blit.h"
+#include "platform/pixels/blit.h"
 #include "session/headless.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "graphics/display.h"
-#include "platform/blit_parts.h"
+#include "platform/pixels/blit_parts.h"
 
 RedrawRecord redrawRecord;
 int32_t redrawWhole = 0;

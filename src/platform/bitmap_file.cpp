@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <vector>
 
-#include "platform/bitmap_decode.h"
-#include "platform/display_objects.h"
+#include "platform/pixels/bitmap_decode.h"
+#include "platform/pixels/display_objects.h"
 #include "platform/files.h"
 
 namespace plat {

@@ -2,7 +2,7 @@
 
 #include <cstddef>
 
-#include "platform/display_objects.h"
+#include "platform/pixels/display_objects.h"
 #include "platform/present.h"
 
 namespace plat {

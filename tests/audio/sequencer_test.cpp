@@ -14,7 +14,7 @@
 #include "audio/midi_reader.h"
 #include "audio_fixtures.h"
 #include "headless_run.h"
-#include "platform/midi_sequencer.h"
+#include "platform/desktop/midi_sequencer.h"
 
 using namespace audiotest;
 namespace fs = std::filesystem;

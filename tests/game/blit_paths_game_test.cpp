@@ -8,7 +8,7 @@
 
 #include "in_process_game.h"
 #include "input/mouse.h"
-#include "platform/blit.h"
+#include "platform/pixels/blit.h"
 #include "platform/mouse_device.h"
 #include "session/inputs.h"
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "in_process_game.h"
-#include "platform/blit_parts.h"
+#include "platform/pixels/blit_parts.h"
 #include "platform/display.h"
 
 namespace {

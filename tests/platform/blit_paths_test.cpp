@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/blit.h"
-#include "platform/blit_parts.h"
+#include "platform/pixels/blit.h"
+#include "platform/pixels/blit_parts.h"
 #include "platform/display.h"
 #include "session/session.h"
 #include "platform/window.h"

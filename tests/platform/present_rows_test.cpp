@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "fresh_start.h"
-#include "platform/blit.h"
-#include "platform/present_rows.h"
+#include "platform/pixels/blit.h"
+#include "platform/pixels/present_rows.h"
 
 namespace {
 

@@ -10,14 +10,14 @@
 #include <vector>
 
 #include "fresh_start.h"
-#include "platform/blit.h"
+#include "platform/pixels/blit.h"
 #include "platform/display.h"
-#include "platform/display_objects.h"
+#include "platform/pixels/display_objects.h"
 #include "session/session.h"
-#include "platform/platform_state.h"
+#include "platform/desktop/platform_state.h"
 #include "platform/present.h"
 #include "platform/window.h"
-#include "platform/window_fit.h"
+#include "platform/desktop/window_fit.h"
 #include "session/devices.h"
 
 namespace {

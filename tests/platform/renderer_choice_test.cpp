@@ -11,7 +11,7 @@
 
 #include "fresh_start.h"
 #include "live_run.h"
-#include "platform/renderer_choice.h"
+#include "platform/desktop/renderer_choice.h"
 
 namespace {
 

@@ -47,17 +47,6 @@ std::string Pointer(const XServer& x) {
     return s;
 }
 
-// Gives the window the focus, asking again while the window manager is busy.
-bool Activate(const XServer& x, const std::string& window) {
-    int asked = 0;
-    return WaitUntil([&] {
-        if (asked++ % 25 == 0) x.Run("xdotool windowactivate " + window);
-        std::string active;
-        std::istringstream(x.Run("xdotool getactivewindow")) >> active;
-        return active == window;
-    }, 20);
-}
-
 std::string Describe(const Geometry& g) {
     return std::to_string(g.w) + "x" + std::to_string(g.h) + " at " + std::to_string(g.x) + "," + std::to_string(g.y);
 }

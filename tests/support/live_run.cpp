@@ -38,6 +38,16 @@ LiveGame::LiveGame(const XServer& server, const std::vector<std::string>& args, 
     }, 20);
 }
 
+bool Activate(const XServer& x, const std::string& window) {
+    int asked = 0;
+    return WaitUntil([&] {
+        if (asked++ % 25 == 0) x.Run("xdotool windowactivate " + window);
+        std::string active;
+        std::istringstream(x.Run("xdotool getactivewindow")) >> active;
+        return active == window;
+    }, 20);
+}
+
 Geometry WindowGeometry(const XServer& x, const std::string& window) {
     Geometry g;
     std::istringstream in(x.Run("xwininfo -id " + window));

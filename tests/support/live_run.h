@@ -31,6 +31,9 @@ struct Geometry {
 };
 Geometry WindowGeometry(const XServer& x, const std::string& window);  // inside, absolute
 
+// Gives the window the focus, asking again while the window manager is busy.
+bool Activate(const XServer& x, const std::string& window);
+
 // A window's pixels as X shows them (x11_probe shot, through `path`); empty
 // when it could not be read.
 struct Shot {

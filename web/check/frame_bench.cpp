@@ -11,7 +11,7 @@
 #include "core/fatal_error.h"
 #include "core/random.h"
 #include "game/states.h"
-#include "platform/blit.h"
+#include "platform/pixels/blit.h"
 #include "platform/display.h"
 #include "session/devices.h"
 #include "session/session.h"

@@ -1,7 +1,7 @@
 // Reading BMP files in the page: uncompressed pictures of 1, 4, 8, 16, 24 or
 // 32 bits a pixel, bottom-up or top-down, each colour cut to the display's
 // bits as the desktop's reader converts it.
-#include "platform/bitmap_decode.h"
+#include "platform/pixels/bitmap_decode.h"
 
 #include <cstdlib>
 

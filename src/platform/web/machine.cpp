@@ -6,7 +6,7 @@
 #include <deque>
 
 #include "platform/clock.h"
-#include "platform/keyboard.h"
+#include "platform/input_machine.h"
 #include "platform/message_box.h"
 #include "platform/midi_synth.h"
 #include "platform/platform.h"
@@ -88,7 +88,7 @@ void Delay(uint32_t ms) {
 // (frames.js), so there is never anything left to wait for here.
 void WaitUntilElapsed(uint32_t, uint64_t, uint32_t) {}
 
-bool IsEscapeHeld() { return web_escape_read() != 0; }
+bool MachineEscapeHeld() { return web_escape_read() != 0; }
 
 void ShowSystemCursor(bool visible) {
     if (visible) web_mouse_release();

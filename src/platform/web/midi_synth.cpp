@@ -2,7 +2,7 @@
 // music.js) loads the General MIDI soundfont itself and plays a song handed
 // to it as timed messages. Each song is turned into those once, when it is
 // loaded; on a silent device nothing is handed over.
-#include "platform/midi_synth.h"
+#include "platform/song_slots.h"
 
 #include <algorithm>
 #include <climits>
@@ -12,9 +12,8 @@
 
 namespace plat {
 
-struct MidiSong {
-    bool inUse = false;
-    int32_t repeats = 0;
+// A song slot as the page is handed it.
+struct PageSong {
     std::vector<uint32_t> messages;  // status | data1 << 8 | data2 << 16
     std::vector<double> times;       // each message's ms from the song's start
     double lengthMs = 0;
@@ -25,8 +24,7 @@ namespace {
 bool started = false;
 bool soundfontLoaded = false;
 SoundDevice* output = nullptr;
-MidiSong songs[kMaxMidiSongs];
-MidiSong* current = nullptr;
+PageSong songs[kMaxMidiSongs];
 
 struct Timed {
     uint32_t tick;
@@ -37,7 +35,7 @@ struct Timed {
 // Every track's events on one time line, ticks turned into milliseconds by
 // the tempo changes met on the way (120 beats a minute until the first), or
 // for time code by its ticks a second.
-void Sequence(const MidiSequence& s, MidiSong* song) {
+void Sequence(const MidiSequence& s, PageSong* song) {
     std::vector<Timed> all;
     all.reserve(s.events.size());
     uint32_t begin = 0;
@@ -94,8 +92,7 @@ bool WaitForMidiSoundfont() { return soundfontLoaded; }
 bool MidiSynthReady() { return started && soundfontLoaded && output; }
 
 void StopMidiSynth() {
-    StopAllMidi();
-    for (MidiSong& song : songs) UnloadMidiSong(&song);
+    UnloadAllMidiSongs();
     if (output) {
         DetachMusicRenderer(output);
         output = nullptr;
@@ -104,52 +101,22 @@ void StopMidiSynth() {
     soundfontLoaded = false;
 }
 
-MidiSong* LoadMidiSong(MidiSequence&& sequence) {
-    if (!MidiSynthReady()) return nullptr;
-    for (MidiSong& song : songs) {
-        if (song.inUse) continue;
-        song = MidiSong{};
-        song.inUse = true;
-        if (!SoundDeviceIsVirtual(output)) Sequence(sequence, &song);
-        return &song;
-    }
-    return nullptr;
+void KeepSongSlot(int32_t slot, MidiSequence&& sequence) {
+    songs[slot] = PageSong{};
+    if (!SoundDeviceIsVirtual(output)) Sequence(sequence, &songs[slot]);
 }
 
-void UnloadMidiSong(MidiSong* song) {
-    if (!song || !song->inUse) return;
-    StopMidiSong(song);
-    *song = MidiSong{};
-}
+void ForgetSongSlot(int32_t slot) { songs[slot] = PageSong{}; }
+bool SongOutputSilent() { return SoundDeviceIsVirtual(output); }
 
-void SetMidiSongRepeats(MidiSong* song, int32_t repeats) {
-    if (song && song->inUse) song->repeats = repeats < 0 ? 0 : repeats;
-}
-
-int32_t MidiSongRepeats(const MidiSong* song) { return song && song->inUse ? song->repeats : 0; }
-
-bool PlayMidiSong(MidiSong* song) {
-    if (!song || !song->inUse || !MidiSynthReady()) return false;
-    current = song;
-    if (SoundDeviceIsVirtual(output)) return true;  // a silent device plays nothing
+void PlaySongSlot(int32_t slot, int32_t plays) {
+    const PageSong& song = songs[slot];
     // A song that lasts no time would play every repeat at once: it plays once.
-    const int32_t plays = song->lengthMs <= 0 ? 1 : song->repeats < INT32_MAX ? song->repeats + 1 : INT32_MAX;
-    web_song_play_events(song->messages.data(), song->times.data(), int32_t(song->messages.size()),
-                         song->lengthMs, plays);
-    return true;
+    web_song_play_events(song.messages.data(), song.times.data(), int32_t(song.messages.size()), song.lengthMs,
+                         song.lengthMs <= 0 ? 1 : plays);
 }
 
-void StopMidiSong(MidiSong* song) {
-    if (!song || song != current) return;
-    web_song_stop();
-    current = nullptr;
-}
-
-void StopAllMidi() {
-    if (current) StopMidiSong(current);
-}
-
-MidiSong* CurrentMidiSong() { return current; }
+void StopSongSlot() { web_song_stop(); }
 
 int32_t MidiOutputPeak() { return output && !SoundDeviceIsVirtual(output) ? web_song_level() : 0; }
 

@@ -7,11 +7,11 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/blit.h"
+#include "platform/pixels/blit.h"
 #include "platform/clock.h"
-#include "platform/display_objects.h"
-#include "platform/present_rows.h"
-#include "platform/present_tiles.h"
+#include "platform/pixels/display_objects.h"
+#include "platform/pixels/present_rows.h"
+#include "platform/pixels/present_tiles.h"
 #include "platform/web/machine.h"
 #include "platform/web/page_state.h"
 
