@@ -1,12 +1,11 @@
 #include "graphics/display.h"
 
 #include <cstdio>
-#include <filesystem>
-#include <system_error>
+#include <string>
 
 #include "core/fatal_error.h"
 #include "graphics/redraw.h"
-#include "platform/message_box.h"
+#include "platform/paths.h"
 #include "session/devices.h"
 #include "session/session.h"
 
@@ -56,9 +55,10 @@ void LoadPictures() {
     // most likely the game was started outside its data folder. A window
     // says so in a box and closes; a headless run says so and goes on.
     if (directDraw && !backgroundSurface && !spriteSheet && !titleSurface) {
-        std::error_code error;
-        const std::filesystem::path folder = std::filesystem::current_path(error) / "gfx";
-        const char* where = error ? "gfx" : folder.c_str();
+        std::string folder;
+        const bool known = plat::CurrentFolder(&folder);
+        if (known) folder = plat::JoinPath(folder, "gfx");
+        const char* where = known ? folder.c_str() : "gfx";
         if (session::Options().headless) {
             std::fprintf(stderr,
                          "lopstrike: no picture could be read in %s; run the game in its data folder "
@@ -88,7 +88,7 @@ void SetupClipper() {
     screenClipper = AttachClipList(backBuffer, &screen, 1);
 }
 
-void HideSystemCursor() { plat::ShowSystemCursor(false); }
+void HideSystemCursor() { session::ShowSystemCursor(false); }
 
 void SetupTitleFill() { titleFillColor = SurfaceKeyColor(spriteSheet); }
 
