@@ -6,6 +6,7 @@
 #include "core/fatal_error.h"
 #include "graphics/redraw.h"
 #include "platform/paths.h"
+#include "session/device_calls.h"
 #include "session/devices.h"
 #include "session/session.h"
 
@@ -100,7 +101,7 @@ void DetectPixelFormat() {
 
 plat::Surface* LoadBitmapSurface(const char* fileName, int32_t width, int32_t height) {
     if (!directDraw) return nullptr;
-    return plat::LoadBitmapFile(directDraw, fileName, width, height);
+    return session::LoadBitmapFile(directDraw, fileName, width, height);
 }
 
 uint32_t SurfaceKeyColor(plat::Surface* surface) {
@@ -161,7 +162,7 @@ void DrawTitlePicture() {
 
 void PresentFrame() {
     SettleBackBuffer();
-    if (primarySurface) plat::Flip(primarySurface);
+    if (primarySurface) session::Flip(primarySurface);
 }
 
 bool LockBackBuffer(uint16_t** pixels, int32_t* pitchBytes) {
@@ -185,10 +186,10 @@ void ReleaseDisplay() {
     ForgetBackBuffer();
     plat::Surface** surfaces[] = {&spriteSheet, &titleSurface, &backgroundSurface, &primarySurface};
     for (plat::Surface** s : surfaces) {
-        if (*s) plat::ReleaseSurface(*s);
+        if (*s) session::ReleaseSurface(*s);
         *s = nullptr;
     }
     backBuffer = nullptr;  // went with the primary surface
-    if (directDraw) plat::ReleaseDisplayDevice(directDraw);
+    if (directDraw) session::ReleaseDisplayDevice(directDraw);
     directDraw = nullptr;
 }
