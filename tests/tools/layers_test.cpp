@@ -9,6 +9,8 @@
 #include <sstream>
 #include <string>
 
+#include "temp_files.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -51,10 +53,7 @@ std::set<std::string> NamesIn(const char* folder, const std::regex& pattern) {
     const fs::path root = fs::path(LOPSTRIKE_SOURCE_DIR) / "src" / folder;
     for (const auto& entry : fs::recursive_directory_iterator(root)) {
         if (!entry.is_regular_file()) continue;
-        std::ifstream in(entry.path());
-        std::stringstream text;
-        text << in.rdbuf();
-        const std::string s = text.str();
+        const std::string s = ReadFile(entry.path());
         for (std::sregex_iterator m(s.begin(), s.end(), pattern), end; m != end; ++m) names.insert((*m)[1]);
     }
     return names;
@@ -69,10 +68,7 @@ TEST(Layers, AboveTheSessionADeviceIsReachedThroughTheSessionsDoor) {
     // The doors: the functions session/devices.h and session/device_calls.h declare.
     std::set<std::string> doors;
     for (const char* header : {"devices.h", "device_calls.h"}) {
-        std::ifstream in(fs::path(LOPSTRIKE_SOURCE_DIR) / "src/session" / header);
-        std::stringstream text;
-        text << in.rdbuf();
-        const std::string s = text.str();
+        const std::string s = ReadFile(fs::path(LOPSTRIKE_SOURCE_DIR) / "src/session" / header);
         const std::regex declared(R"re(\n[A-Za-z_:<>*& ]+[ *&]([A-Z][A-Za-z0-9]*)\()re");
         for (std::sregex_iterator m(s.begin(), s.end(), declared), end; m != end; ++m) doors.insert((*m)[1]);
     }
