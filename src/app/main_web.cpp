@@ -76,7 +76,7 @@ extern "C" WEB_EXPORT const char* web_game_state() {
     static size_t size = 0;
     std::free(text);
     text = nullptr;
-    FILE* out = open_memstream(&text, &size);
+    FILE* out = plat::OpenTextInMemory(&text, &size);
     if (!out) return "{}";
     WriteDump(out, 0);
     std::fclose(out);
