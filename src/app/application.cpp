@@ -15,6 +15,7 @@
 #include "graphics/display.h"
 #include "input/mouse.h"
 #include "platform/window.h"
+#include "session/device_calls.h"
 #include "session/devices.h"
 #include "session/headless.h"
 #include "session/inputs.h"
@@ -31,12 +32,12 @@ namespace {
 void MainWindowProc(const plat::Message& message) {
     switch (message.kind) {
         case plat::MessageKind::Destroy:
-            plat::PostMessageToLoop(plat::MessageKind::Quit, 0);
+            session::PostMessageToLoop(plat::MessageKind::Quit, 0);
             break;
         case plat::MessageKind::Close:
             // The default handling of a close: the window goes, and with it the loop.
             if (!mainWindow) break;
-            plat::DestroyMainWindow(mainWindow);
+            session::DestroyMainWindow(mainWindow);
             mainWindow = nullptr;
             MainWindowProc(plat::Message{plat::MessageKind::Destroy, 0});
             break;
@@ -80,7 +81,7 @@ int32_t GameInit() {
 int32_t GameFrame() {
     if (quitRequested) return 0;
     if (session::IsEscapeHeld()) {
-        plat::PostMessageToLoop(plat::MessageKind::Close, 0);
+        session::PostMessageToLoop(plat::MessageKind::Close, 0);
         quitRequested = 1;
     }
     frameStart = session::TickCount();
@@ -139,7 +140,7 @@ bool RunLoopPass() {
     if (!session::BeginLoopPass()) return false;
     ++passes;
     plat::Message message;
-    if (plat::TakeMessage(&message)) {
+    if (session::TakeMessage(&message)) {
         if (message.kind == plat::MessageKind::Quit) {
             loopExitCode = message.code;
             return false;
@@ -158,7 +159,7 @@ int StopApplication() {
     SaveHighScoreOnExit();
     GameShutdown();
     session::FinishHeadlessRun();
-    plat::DestroyMainWindow(mainWindow);
+    session::DestroyMainWindow(mainWindow);
     session::StopSession();
     return loopExitCode;
 }

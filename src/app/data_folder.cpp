@@ -2,31 +2,18 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <system_error>
 
 #include "game/hud.h"
 #include "platform/files.h"
 #include "platform/midi_synth.h"
+#include "platform/paths.h"
 #include "platform/program_folder.h"
-
-namespace fs = std::filesystem;
 
 namespace {
 
 // Kept for the whole run: highScoreFile and the options point into them.
 std::string scorePath;
 std::string absolutePaths[4];
-
-bool IsFile(const fs::path& path) {
-    std::error_code error;
-    return fs::is_regular_file(path, error);
-}
-
-bool SameFolder(const std::string& a, const std::string& b) {
-    std::error_code error;
-    return fs::equivalent(a, b, error);
-}
 
 // SDL_SOUNDFONTS may name soundfonts relative to the folder the game started in.
 void MakeSoundfontsAbsolute() {
@@ -39,21 +26,18 @@ void MakeSoundfontsAbsolute() {
         size_t to = list.find_first_of(plat::kSoundfontSeparators, from);
         if (to == std::string::npos) to = list.size();
         const std::string entry = list.substr(from, to - from);
-        std::error_code error;
-        const fs::path path = entry.empty() ? fs::path() : fs::absolute(entry, error);
+        std::string path;
+        const bool made = entry.empty() || plat::AbsolutePath(entry, &path);
         if (from > 0) absolute += ';';
-        absolute += error ? entry : path.string();
+        absolute += made ? path : entry;
         from = to + 1;
     }
-    setenv("SDL_SOUNDFONTS", absolute.c_str(), 1);
+    plat::SetEnvironmentVariable("SDL_SOUNDFONTS", absolute.c_str());
 }
 
 void MakeAbsolute(const char** path, std::string* storage) {
     if (!*path) return;
-    std::error_code error;
-    fs::path absolute = fs::absolute(*path, error);
-    if (error) return;
-    *storage = absolute.string();
+    if (!plat::AbsolutePath(*path, storage)) return;
     *path = storage->c_str();
 }
 
@@ -78,56 +62,43 @@ std::vector<std::string> GameDataFiles() {
 }
 
 bool FolderHoldsGameData(const std::string& folder) {
-    const fs::path root = folder;
     for (const std::string& name : GameDataFiles())
-        if (IsFile(root / name)) return true;
+        if (plat::IsRegularFileNamed(plat::JoinPath(folder, name))) return true;
     return false;
 }
 
 std::string InstalledDataFolder(const std::string& programFolder) {
     if (programFolder.empty()) return std::string();
-    std::error_code error;
-    fs::path folder = fs::weakly_canonical(fs::path(programFolder) / ".." / "share" / "lopstrike", error);
-    if (error || !FolderHoldsGameData(folder.string())) return std::string();
-    return folder.string();
+    std::string folder;
+    const std::string named = plat::JoinPath(plat::JoinPath(plat::JoinPath(programFolder, ".."), "share"), "lopstrike");
+    if (!plat::CanonicalPath(named, &folder) || !FolderHoldsGameData(folder)) return std::string();
+    return folder;
 }
 
 std::string ScoreFolder(const char* xdgDataHome, const char* home) {
     // Relative values are to be ignored, as the XDG rules say.
-    if (xdgDataHome && fs::path(xdgDataHome).is_absolute())
-        return (fs::path(xdgDataHome) / "lopstrike").string();
-    if (home && fs::path(home).is_absolute())
-        return (fs::path(home) / ".local" / "share" / "lopstrike").string();
+    if (xdgDataHome && plat::IsAbsolutePath(xdgDataHome)) return plat::JoinPath(xdgDataHome, "lopstrike");
+    if (home && plat::IsAbsolutePath(home))
+        return plat::JoinPath(plat::JoinPath(plat::JoinPath(home, ".local"), "share"), "lopstrike");
     return std::string();
 }
 
-bool MakeScoreFolder(const std::string& folder) {
-    std::error_code error;
-    fs::path built;
-    for (const fs::path& part : fs::path(folder)) {
-        built /= part;
-        if (fs::create_directory(built, error))
-            fs::permissions(built, fs::perms::owner_all, fs::perm_options::replace, error);
-    }
-    return fs::is_directory(folder, error);
-}
+bool MakeScoreFolder(const std::string& folder) { return plat::MakeFolders(folder); }
 
 void ChooseDataFolder(session::LaunchOptions* options) {
     if (options->headless) return;
-    std::error_code error;
-    const std::string startFolder = fs::current_path(error).string();
-    if (error) return;
+    std::string startFolder;
+    if (!plat::CurrentFolder(&startFolder)) return;
     const std::string installed = InstalledDataFolder(plat::ProgramFolder());
     if (installed.empty()) return;
-    if (FolderHoldsGameData(startFolder) && !SameFolder(startFolder, installed)) return;
+    if (FolderHoldsGameData(startFolder) && !plat::SamePlace(startFolder, installed)) return;
 
     MakeAbsolute(&options->scriptPath, &absolutePaths[0]);
     MakeAbsolute(&options->dumpPath, &absolutePaths[1]);
     MakeAbsolute(&options->recordPath, &absolutePaths[2]);
     MakeAbsolute(&options->replayPath, &absolutePaths[3]);
     MakeSoundfontsAbsolute();
-    fs::current_path(installed, error);
-    if (error) return;
+    if (!plat::ChangeCurrentFolder(installed)) return;
 
     // The first place that can be made and written keeps the score: the data
     // home, the home folder's, the folder the player started the game in.
@@ -136,7 +107,7 @@ void ChooseDataFolder(session::LaunchOptions* options) {
     for (const std::string& folder : places) {
         if (folder.empty() || !MakeScoreFolder(folder) || !plat::CanKeepFileIn(folder.c_str(), "hiscore.dat"))
             continue;
-        scorePath = (fs::path(folder) / "hiscore.dat").string();
+        scorePath = plat::JoinPath(folder, "hiscore.dat");
         highScoreFile = scorePath.c_str();
         return;
     }

@@ -3,8 +3,6 @@
 // loop, one pass a frame; a headless run takes as many passes a frame as fit
 // in a few milliseconds, so that whole scripted games finish quickly. The
 // end is told to the page, which offers to start the program afresh.
-#include <emscripten.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -14,9 +12,10 @@
 #include "app/launch.h"
 #include "game/states.h"
 #include "input/mouse.h"
-#include "platform/clock.h"
 #include "platform/display.h"
+#include "platform/web/exports.h"
 #include "platform/web/machine.h"
+#include "session/device_calls.h"
 
 namespace {
 
@@ -29,7 +28,7 @@ int32_t shownScreen = -1;  // the game state the page was last told of
 // A headless run draws into memory only; its last picture is shown on the
 // canvas when it ends, the way a window would have shown it.
 void ShowLastPicture() {
-    plat::Surface* back = plat::CurrentBackBuffer();
+    plat::Surface* back = session::CurrentBackBuffer();
     uint16_t* pixels = nullptr;
     int32_t pitch = 0;
     plat::PixelFormat format{};
@@ -59,25 +58,25 @@ void Pass(void*) {
         else TellScreen();
         return;
     }
-    const uint64_t until = plat::FineClock() + kHeadlessBudgetNs;
+    const uint64_t until = session::FineClock() + kHeadlessBudgetNs;
     do {
         if (!RunLoopPass()) {
             End();
             return;
         }
-    } while (plat::FineClock() < until);
+    } while (session::FineClock() < until);
 }
 
 }  // namespace
 
 // The game's state as one dump line, for the page's tests; the text lasts
 // until the next call.
-extern "C" EMSCRIPTEN_KEEPALIVE const char* web_game_state() {
+extern "C" WEB_EXPORT const char* web_game_state() {
     static char* text = nullptr;
     static size_t size = 0;
     std::free(text);
     text = nullptr;
-    FILE* out = open_memstream(&text, &size);
+    FILE* out = plat::OpenTextInMemory(&text, &size);
     if (!out) return "{}";
     WriteDump(out, 0);
     std::fclose(out);
@@ -87,8 +86,8 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* web_game_state() {
 // The centre of the crosshair's 32x32 picture, which stands from
 // crosshairX - 16, crosshairY: a finger on the canvas is turned into the
 // movement that brings it there (input.js).
-extern "C" EMSCRIPTEN_KEEPALIVE int32_t web_crosshair_x() { return crosshairX; }
-extern "C" EMSCRIPTEN_KEEPALIVE int32_t web_crosshair_y() { return crosshairY + 16; }
+extern "C" WEB_EXPORT int32_t web_crosshair_x() { return crosshairX; }
+extern "C" WEB_EXPORT int32_t web_crosshair_y() { return crosshairY + 16; }
 
 int main(int argc, char** argv) {
     session::LaunchOptions options;

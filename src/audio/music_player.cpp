@@ -5,6 +5,7 @@
 
 #include "audio/midi_reader.h"
 #include "audio/sound_bank.h"
+#include "session/device_calls.h"
 #include "session/devices.h"
 
 SongSlot songTable[kSongSlots];
@@ -25,10 +26,10 @@ SongSlot* LoadedSlot(MusicId id) {
 
 int32_t InitMusic() {
     // The synthesizer renders at the rate of the sound bank's device.
-    if (!session::StartMidiSynth(plat::SoundDeviceRate(soundDevice))) return 0;
+    if (!session::StartMidiSynth(session::SoundDeviceRate(soundDevice))) return 0;
     synthStarted = true;
     if (!session::LoadMidiSoundfont()) return 0;
-    if (!plat::ConnectMidiOutput(soundDevice)) return 0;
+    if (!session::ConnectMidiOutput(soundDevice)) return 0;
     for (int32_t i = 0; i < kSongSlots; ++i) songTable[i] = SongSlot{nullptr, 0, i, SongEmpty};
     currentSong = -1;
     return 1;
@@ -38,7 +39,7 @@ MusicId LoadSong(const char* fileName) {
     MusicId id = -1;
     for (int32_t i = 0; i < kSongSlots && id < 0; ++i)
         if (songTable[i].state == SongEmpty) id = i;
-    if (id < 0 || !plat::MidiSynthReady()) return -1;
+    if (id < 0 || !session::MidiSynthReady()) return -1;
     // Read and checked whole now: no song switch ever waits on a file, and a
     // song the synthesizer could not play is refused here, headless or not.
     plat::MidiSequence sequence;
@@ -48,7 +49,7 @@ MusicId LoadSong(const char* fileName) {
         if (why) std::fprintf(stderr, "lopstrike: the song %s is refused: %s\n", fileName, why);
         return -1;
     }
-    plat::MidiSong* song = plat::LoadMidiSong(std::move(sequence));
+    plat::MidiSong* song = session::LoadMidiSong(std::move(sequence));
     if (!song) return -1;
     songTable[id].segment = song;
     songTable[id].segmentState = 0;
@@ -60,7 +61,7 @@ int32_t PlaySong(MusicId id) {
     SongSlot* slot = LoadedSlot(id);
     if (!slot) return 0;
     if (currentSong != -1) StopSong(currentSong);
-    plat::PlayMidiSong(slot->segment);
+    session::PlayMidiSong(slot->segment);
     ++slot->segmentState;
     currentSong = id;
     slot->state = SongPlaying;
@@ -70,14 +71,14 @@ int32_t PlaySong(MusicId id) {
 int32_t SetSongRepeats(MusicId id, int32_t repeats) {
     SongSlot* slot = LoadedSlot(id);
     if (!slot) return 0;
-    plat::SetMidiSongRepeats(slot->segment, repeats);
+    session::SetMidiSongRepeats(slot->segment, repeats);
     return 1;
 }
 
 int32_t StopSong(MusicId id) {
     SongSlot* slot = LoadedSlot(id);
     if (!slot) return 0;
-    plat::StopMidiSong(slot->segment);
+    session::StopMidiSong(slot->segment);
     slot->state = SongStopped;
     currentSong = -1;
     return 1;
@@ -86,7 +87,7 @@ int32_t StopSong(MusicId id) {
 int32_t UnloadAllSongs() {
     for (SongSlot& slot : songTable) {
         if (!slot.segment) continue;
-        plat::UnloadMidiSong(slot.segment);
+        session::UnloadMidiSong(slot.segment);
         slot.segment = nullptr;
         slot.segmentState = 0;
         slot.state = SongEmpty;
@@ -95,9 +96,9 @@ int32_t UnloadAllSongs() {
 }
 
 int32_t ShutdownMusic() {
-    if (synthStarted) plat::StopAllMidi();
+    if (synthStarted) session::StopAllMidi();
     UnloadAllSongs();
-    if (synthStarted) plat::StopMidiSynth();
+    if (synthStarted) session::StopMidiSynth();
     synthStarted = false;
     return 1;
 }

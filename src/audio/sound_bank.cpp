@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "audio/wave_reader.h"
+#include "session/device_calls.h"
 #include "session/devices.h"
 
 SoundSlot soundBank[kSoundSlots];
@@ -21,7 +22,7 @@ plat::SoundBuffer* BufferOf(SoundId id) {
 
 int64_t SamplesHeld() {
     int64_t held = 0;
-    for (const SoundSlot& slot : soundBank) held += plat::SoundBufferStored(slot.buffer);
+    for (const SoundSlot& slot : soundBank) held += session::SoundBufferStored(slot.buffer);
     return held;
 }
 
@@ -38,8 +39,8 @@ int32_t InitSoundBank() {
     for (int32_t i = 0; i < kSoundSlots; ++i) {
         SoundSlot& slot = soundBank[i];
         if (slot.buffer) {
-            plat::StopSoundBuffer(slot.buffer);
-            plat::ReleaseSoundBuffer(slot.buffer);
+            session::StopSoundBuffer(slot.buffer);
+            session::ReleaseSoundBuffer(slot.buffer);
         }
         slot = SoundSlot{nullptr, 0, 0, 0, i};
         soundStarts[i] = 0;
@@ -67,23 +68,23 @@ SoundId LoadSoundEffect(const char* fileName, uint32_t creationFlags) {
     slot.byteCount = info.byteCount;
 
     if (!soundDevice) return -1;
-    slot.buffer = plat::CreateSoundBuffer(soundDevice, slot.byteCount, info.storedCount,
+    slot.buffer = session::CreateSoundBuffer(soundDevice, slot.byteCount, info.storedCount,
                                            creationFlags | kSoundStatic | kSoundMixedInSoftware);
     if (!slot.buffer) return -1;
 
     uint8_t* region = nullptr;
     int32_t regionLength = 0;
-    bool filled = plat::LockSoundBuffer(slot.buffer, &region, &regionLength);
+    bool filled = session::LockSoundBuffer(slot.buffer, &region, &regionLength);
     if (filled) {
         const size_t count = data.size() < size_t(regionLength) ? data.size() : size_t(regionLength);
         if (count > 0) std::memcpy(region, data.data(), count);
         // A sound too large to convert for the output is missing; its
         // conversion itself comes later (ConvertSoundEffectsAhead).
-        filled = plat::UnlockSoundBuffer(slot.buffer);
+        filled = session::UnlockSoundBuffer(slot.buffer);
     }
     if (!filled) {
         // The slot stays claimed, but keeps no samples that can never sound.
-        plat::ReleaseSoundBuffer(slot.buffer);
+        session::ReleaseSoundBuffer(slot.buffer);
         slot.buffer = nullptr;
         return -1;
     }
@@ -109,19 +110,19 @@ int32_t SetSoundVolume(SoundId id, int32_t percent) {
     plat::SoundBuffer* buffer = BufferOf(id);
     if (!buffer) return 0;
     // 0.3 dB a percentage point: 100 is full volume, 0 is -30 dB.
-    return plat::SetSoundBufferVolume(buffer, 30 * percent - 3000) ? 1 : 0;
+    return session::SetSoundBufferVolume(buffer, 30 * percent - 3000) ? 1 : 0;
 }
 
 int32_t SetSoundFrequency(SoundId id, int32_t samplesPerSecond) {
     plat::SoundBuffer* buffer = BufferOf(id);
     if (!buffer) return 0;
-    return plat::SetSoundBufferRate(buffer, samplesPerSecond) ? 1 : 0;
+    return session::SetSoundBufferRate(buffer, samplesPerSecond) ? 1 : 0;
 }
 
 int32_t StopSoundEffect(SoundId id) {
     plat::SoundBuffer* buffer = BufferOf(id);
     if (buffer) {
-        plat::StopSoundBuffer(buffer);
+        session::StopSoundBuffer(buffer);
         session::SetSoundBufferPosition(buffer, 0);
     }
     return 1;
@@ -133,7 +134,7 @@ int32_t StopAllSoundEffects() {
 }
 
 int32_t ConvertSoundEffectsAhead() {
-    plat::ConvertSoundBuffersAhead(soundDevice);
+    session::ConvertSoundBuffersAhead(soundDevice);
     return 1;
 }
 
@@ -141,11 +142,11 @@ int32_t ShutdownSoundBank() {
     StopAllSoundEffects();
     for (SoundSlot& slot : soundBank) {
         if (!slot.buffer) continue;
-        plat::ReleaseSoundBuffer(slot.buffer);
+        session::ReleaseSoundBuffer(slot.buffer);
         slot.buffer = nullptr;
     }
     if (soundDevice) {
-        plat::ReleaseSoundDevice(soundDevice);
+        session::ReleaseSoundDevice(soundDevice);
         soundDevice = nullptr;
     }
     return 1;

@@ -1,6 +1,6 @@
 #include "core/fatal_error.h"
 
-#include "platform/window.h"
+#include "session/device_calls.h"
 #include "session/devices.h"
 
 int32_t quitRequested = 0;
@@ -11,6 +11,6 @@ void ReportFatalError(const char* message) {
     if (fatalMessageCount < kMaxFatalMessages) fatalMessages[fatalMessageCount++] = message;
     session::ShowSystemCursor(true);
     session::ShowModalMessage("Error Message", message);
-    plat::PostMessageToLoop(plat::MessageKind::Close, 0);
+    session::PostMessageToLoop(plat::MessageKind::Close, 0);
     quitRequested = 1;
 }

@@ -1,12 +1,12 @@
 #include "graphics/display.h"
 
 #include <cstdio>
-#include <filesystem>
-#include <system_error>
+#include <string>
 
 #include "core/fatal_error.h"
 #include "graphics/redraw.h"
-#include "platform/message_box.h"
+#include "platform/paths.h"
+#include "session/device_calls.h"
 #include "session/devices.h"
 #include "session/session.h"
 
@@ -56,9 +56,10 @@ void LoadPictures() {
     // most likely the game was started outside its data folder. A window
     // says so in a box and closes; a headless run says so and goes on.
     if (directDraw && !backgroundSurface && !spriteSheet && !titleSurface) {
-        std::error_code error;
-        const std::filesystem::path folder = std::filesystem::current_path(error) / "gfx";
-        const char* where = error ? "gfx" : folder.c_str();
+        std::string folder;
+        const bool known = plat::CurrentFolder(&folder);
+        if (known) folder = plat::JoinPath(folder, "gfx");
+        const char* where = known ? folder.c_str() : "gfx";
         if (session::Options().headless) {
             std::fprintf(stderr,
                          "lopstrike: no picture could be read in %s; run the game in its data folder "
@@ -88,7 +89,7 @@ void SetupClipper() {
     screenClipper = AttachClipList(backBuffer, &screen, 1);
 }
 
-void HideSystemCursor() { plat::ShowSystemCursor(false); }
+void HideSystemCursor() { session::ShowSystemCursor(false); }
 
 void SetupTitleFill() { titleFillColor = SurfaceKeyColor(spriteSheet); }
 
@@ -100,7 +101,7 @@ void DetectPixelFormat() {
 
 plat::Surface* LoadBitmapSurface(const char* fileName, int32_t width, int32_t height) {
     if (!directDraw) return nullptr;
-    return plat::LoadBitmapFile(directDraw, fileName, width, height);
+    return session::LoadBitmapFile(directDraw, fileName, width, height);
 }
 
 uint32_t SurfaceKeyColor(plat::Surface* surface) {
@@ -161,7 +162,7 @@ void DrawTitlePicture() {
 
 void PresentFrame() {
     SettleBackBuffer();
-    if (primarySurface) plat::Flip(primarySurface);
+    if (primarySurface) session::Flip(primarySurface);
 }
 
 bool LockBackBuffer(uint16_t** pixels, int32_t* pitchBytes) {
@@ -185,10 +186,10 @@ void ReleaseDisplay() {
     ForgetBackBuffer();
     plat::Surface** surfaces[] = {&spriteSheet, &titleSurface, &backgroundSurface, &primarySurface};
     for (plat::Surface** s : surfaces) {
-        if (*s) plat::ReleaseSurface(*s);
+        if (*s) session::ReleaseSurface(*s);
         *s = nullptr;
     }
     backBuffer = nullptr;  // went with the primary surface
-    if (directDraw) plat::ReleaseDisplayDevice(directDraw);
+    if (directDraw) session::ReleaseDisplayDevice(directDraw);
     directDraw = nullptr;
 }

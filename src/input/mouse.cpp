@@ -1,6 +1,7 @@
 #include "input/mouse.h"
 
 #include "core/fatal_error.h"
+#include "session/device_calls.h"
 #include "session/devices.h"
 #include "session/inputs.h"
 
@@ -27,7 +28,7 @@ void SetupMouse() {
 }
 
 void UpdateMouse(bool holdPointer) {
-    plat::HoldPointer(mouseDevice, holdPointer);
+    session::HoldPointer(mouseDevice, holdPointer);
     // A failed reading counts as no movement and no button held.
     plat::MouseReading reading;
     session::ReadMouseDevice(mouseDevice, &reading);
@@ -51,7 +52,7 @@ void UpdateMouse(bool holdPointer) {
 
 void ReleaseMouse() {
     if (!mouseDevice) return;
-    plat::UnacquireMouse(mouseDevice);
-    plat::CloseMouseDevice(mouseDevice);
+    session::UnacquireMouse(mouseDevice);
+    session::CloseMouseDevice(mouseDevice);
     mouseDevice = nullptr;
 }

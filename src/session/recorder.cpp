@@ -1,15 +1,12 @@
 #include "session/recorder.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <vector>
 
+#include "platform/file_writes.h"
 #include "session/session_state.h"
 
 namespace session {
@@ -29,8 +26,8 @@ struct Recorder {
     bool headless = false;
     bool asked = true;  // false: kept without being asked, so a failure never fails the run
     bool failed = false;
-    off_t wholeEnd = 0;  // the file's length without its `frames` line
-    off_t fileEnd = 0;   // and with it
+    int64_t wholeEnd = 0;  // the file's length without its `frames` line
+    int64_t fileEnd = 0;  // and with it
     uint32_t framesWritten = 0;
     std::vector<uint32_t> ticks;  // this frame's reads
     int64_t moveX = 0, moveY = 0;
@@ -47,20 +44,7 @@ constexpr size_t kCountRoom = 32;
 char text[1 << 16];
 size_t textUsed = 0;
 
-bool WriteAt(const char* bytes, size_t n, off_t at) {
-    while (n > 0) {
-        const ssize_t written = pwrite(rec.fd, bytes, n, at);
-        if (written < 0 && errno == EINTR) continue;
-        if (written <= 0) {
-            if (written == 0) errno = ENOSPC;
-            return false;
-        }
-        bytes += written;
-        n -= size_t(written);
-        at += written;
-    }
-    return true;
-}
+bool WriteAt(const char* bytes, size_t n, int64_t at) { return plat::WriteFileAt(rec.fd, bytes, n, at); }
 
 // Reported once; the file is put back to the last whole frame where it can
 // be, and nothing more is written.
@@ -72,12 +56,12 @@ void Fail() {
     else
         std::fprintf(stderr, "lopstrike: cannot go on keeping this game in %s: %s (it keeps frames 1 to %u); "
                      "the game plays on\n", rec.path, std::strerror(why), rec.framesWritten);
-    if (ftruncate(rec.fd, rec.wholeEnd) == 0 && rec.framesWritten > 0) {
+    if (plat::SetFileLength(rec.fd, rec.wholeEnd) && rec.framesWritten > 0) {
         char count[kCountRoom];
         const int n = std::snprintf(count, sizeof count, "frames %u\n", rec.framesWritten);
         WriteAt(count, size_t(n), rec.wholeEnd);
     }
-    close(rec.fd);
+    plat::CloseFileDescriptor(rec.fd);
     rec.fd = -1;
     rec.failed = true;
     textUsed = 0;
@@ -94,9 +78,9 @@ void WriteOut(uint32_t frames) {
     if (!WriteAt(text, length, rec.wholeEnd)) return Fail();
     // What is written is never shorter than the count it replaces, but if it
     // were, the rest of the old count must go.
-    const off_t end = rec.wholeEnd + off_t(length);
-    if (end < rec.fileEnd && ftruncate(rec.fd, end) != 0) return Fail();
-    rec.wholeEnd += off_t(textUsed);
+    const int64_t end = rec.wholeEnd + int64_t(length);
+    if (end < rec.fileEnd && !plat::SetFileLength(rec.fd, end)) return Fail();
+    rec.wholeEnd += int64_t(textUsed);
     rec.fileEnd = end;
     if (frames) rec.framesWritten = frames;
     textUsed = 0;
@@ -137,7 +121,7 @@ void WriteTicks(uint32_t frame) {
 }
 
 void Reset() {
-    if (rec.fd >= 0) close(rec.fd);
+    if (rec.fd >= 0) plat::CloseFileDescriptor(rec.fd);
     rec = Recorder{};
     textUsed = 0;
 }
@@ -166,19 +150,10 @@ bool Begin(int fd, const char* path, bool headless, bool asked) {
 bool StartRecording(const char* path, bool headless, char* why, size_t whySize) {
     Reset();
     // A pipe, a folder or a device would hang, fail or swallow the session.
-    struct stat info;
-    if (stat(path, &info) == 0 && !S_ISREG(info.st_mode)) {
-        std::snprintf(why, whySize, "it is not a regular file");
-        return false;
-    }
-    const int fd = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_CLOEXEC, 0666);
+    bool notRegular = false;
+    const int fd = plat::OpenFileToRewrite(path, &notRegular);
     if (fd < 0) {
-        std::snprintf(why, whySize, "%s", std::strerror(errno));
-        return false;
-    }
-    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        close(fd);
-        std::snprintf(why, whySize, "it is not a regular file");
+        std::snprintf(why, whySize, "%s", notRegular ? "it is not a regular file" : std::strerror(errno));
         return false;
     }
     if (!Begin(fd, path, headless, true)) {
@@ -244,7 +219,7 @@ void EndRecordedFrame(uint32_t frame, bool dumped) {
 void FinishRecording(uint32_t frames) {
     if (rec.fd < 0) return;
     if (textUsed > 0 || frames != rec.framesWritten) WriteOut(frames);
-    if (rec.fd >= 0 && close(rec.fd) != 0) {
+    if (rec.fd >= 0 && !plat::CloseFileDescriptor(rec.fd)) {
         rec.fd = -1;
         const int why = errno;
         std::fprintf(stderr, rec.asked ? "lopstrike: cannot write the recording %s: %s\n"

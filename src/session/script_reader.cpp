@@ -95,6 +95,133 @@ ScriptFrame& FrameEntry(HeadlessState& state, uint32_t frame) {
     return state.events.back();
 }
 
+// What a line's words are read into: the script's settings, or the entry of
+// the frame an `at` line names.
+struct LineWords {
+    HeadlessState& state;
+    const std::vector<std::string>& w;
+    size_t first;  // w[first] is the command's first argument
+    ScriptFrame* frame;
+    bool* framesGiven;
+    const char** why;
+
+    const std::string& Arg(size_t i) const { return w[first + i]; }
+    size_t Count() const { return w.size() - first; }
+};
+
+constexpr int kOneOrMore = -1;
+
+// A command: its name, how many arguments it takes (kOneOrMore for a list),
+// what is said when they are wrong, and what it sets.
+struct Command {
+    const char* name;
+    int arguments;
+    const char* (*usage)();
+    bool (*read)(LineWords& line);
+};
+
+const char* OneNumber() { return "expects one number"; }
+const char* NoArgument() { return "takes no argument"; }
+
+// seed, clock, step, frames: one number from 0 to 2^32 - 1.
+bool ReadNumber(LineWords& line, uint32_t* into, int64_t least, const char* tooSmall) {
+    int64_t n = 0;
+    if (!ParseNumber(line.Arg(0), 0, kU32, &n)) return false;
+    *line.why = tooSmall;
+    if (n < least) return false;
+    *into = static_cast<uint32_t>(n);
+    return true;
+}
+
+const Command kSettings[] = {
+    {"seed", 1, OneNumber, [](LineWords& l) { return ReadNumber(l, &l.state.seed, 0, ""); }},
+    {"clock", 1, OneNumber, [](LineWords& l) { return ReadNumber(l, &l.state.clock, 0, ""); }},
+    {"step", 1, OneNumber, [](LineWords& l) { return ReadNumber(l, &l.state.step, 15, "step must be 15 or more"); }},
+    {"frames", 1, OneNumber,
+     [](LineWords& l) {
+         uint32_t frames = 0;
+         if (!ReadNumber(l, &frames, 1, "frames must be 1 or more: frame 1 is the first")) return false;
+         l.state.frames = frames;
+         *l.framesGiven = true;
+         return true;
+     }},
+    {"fail", 1, FailUsage,
+     [](LineWords& l) {
+         if (!IsRecordableStep(l.Arg(0).c_str())) return false;
+         l.state.failedSteps.push_back(l.Arg(0));
+         return true;
+     }},
+    {"rgb555", 0, NoArgument,
+     [](LineWords& l) {
+         l.state.rgb555 = true;
+         return true;
+     }},
+    {"autoplay", 0, NoArgument,
+     [](LineWords& l) {
+         l.state.autoplay = true;
+         return true;
+     }},
+};
+
+// The commands of an `at FRAME` line.
+const Command kFrameCommands[] = {
+    {"move", 2, [] { return "expects: at FRAME move DX DY"; },
+     [](LineWords& l) {
+         int64_t dx = 0, dy = 0;
+         if (!ParseNumber(l.Arg(0), INT32_MIN, INT32_MAX, &dx) || !ParseNumber(l.Arg(1), INT32_MIN, INT32_MAX, &dy))
+             return false;
+         l.frame->moveX += dx;
+         l.frame->moveY += dy;
+         return true;
+     }},
+    {"buttons", 1, [] { return "expects: at FRAME buttons L|R|M|-"; },
+     [](LineWords& l) {
+         if (!ParseButtons(l.Arg(0), &l.frame->buttons)) return false;
+         l.frame->setsButtons = true;
+         return true;
+     }},
+    {"esc", 0, NoArgument,
+     [](LineWords& l) {
+         l.frame->esc = true;
+         return true;
+     }},
+    {"dump", 0, NoArgument,
+     [](LineWords& l) {
+         l.frame->dump = true;
+         return true;
+     }},
+    // The ticks before a malformed one are kept, as a cut recording's last line leaves them.
+    {"ticks", kOneOrMore, [] { return "expects: at FRAME ticks T1 T2 ..."; },
+     [](LineWords& l) {
+         for (size_t i = 0; i < l.Count(); ++i) {
+             int64_t n = 0;
+             if (!ParseNumber(l.Arg(i), 0, kU32, &n)) return false;
+             l.frame->ticks.push_back(static_cast<uint32_t>(n));
+         }
+         return true;
+     }},
+    {"shot", 1, [] { return "expects: at FRAME shot PATH"; },
+     [](LineWords& l) {
+         l.frame->shots.push_back(l.Arg(0));
+         return true;
+     }},
+};
+
+// The command named `name` in `table`, or null.
+template <size_t N>
+const Command* Find(const Command (&table)[N], const std::string& name) {
+    for (const Command& c : table)
+        if (name == c.name) return &c;
+    return nullptr;
+}
+
+bool Run(const Command& command, LineWords& line) {
+    *line.why = command.usage();
+    const size_t count = line.Count();
+    if (command.arguments == kOneOrMore ? count < 1 : count != size_t(command.arguments)) return false;
+    return command.read(line);
+}
+
 // One line; false with a reason when it is malformed.
 bool ParseLine(HeadlessState& state, const std::string& raw, bool* framesGiven, const char** why) {
     // No text has one; what follows it would be cut from paths and numbers.
@@ -102,82 +229,21 @@ bool ParseLine(HeadlessState& state, const std::string& raw, bool* framesGiven, 
     if (raw.find('\0') != std::string::npos) return false;
     const std::vector<std::string> w = Words(raw.substr(0, raw.find('#')));
     if (w.empty()) return true;
+    LineWords line{state, w, 1, nullptr, framesGiven, why};
+    if (w[0] != "at") {
+        const Command* setting = Find(kSettings, w[0]);
+        *why = "unknown command";
+        return setting && Run(*setting, line);
+    }
     int64_t n = 0;
-    *why = "unknown command";
-    if (w[0] == "seed" || w[0] == "clock" || w[0] == "step" || w[0] == "frames") {
-        *why = "expects one number";
-        if (w.size() != 2 || !ParseNumber(w[1], 0, kU32, &n)) return false;
-        if (w[0] == "seed") state.seed = static_cast<uint32_t>(n);
-        if (w[0] == "clock") state.clock = static_cast<uint32_t>(n);
-        if (w[0] == "step") {
-            *why = "step must be 15 or more";
-            if (n < 15) return false;
-            state.step = static_cast<uint32_t>(n);
-        }
-        if (w[0] == "frames") {
-            *why = "frames must be 1 or more: frame 1 is the first";
-            if (n < 1) return false;
-            state.frames = static_cast<uint64_t>(n);
-            *framesGiven = true;
-        }
-        return true;
-    }
-    if (w[0] == "fail") {
-        *why = FailUsage();
-        if (w.size() != 2 || !IsRecordableStep(w[1].c_str())) return false;
-        state.failedSteps.push_back(w[1]);
-        return true;
-    }
-    if (w[0] == "rgb555" || w[0] == "autoplay") {
-        *why = "takes no argument";
-        if (w.size() != 1) return false;
-        (w[0] == "rgb555" ? state.rgb555 : state.autoplay) = true;
-        return true;
-    }
-    if (w[0] != "at") return false;
     *why = "expects: at FRAME COMMAND ...";
     if (w.size() < 3 || !ParseNumber(w[1], 1, kU32, &n)) return false;
-    ScriptFrame& f = FrameEntry(state, static_cast<uint32_t>(n));
-    const std::string& verb = w[2];
-    if (verb == "move") {
-        int64_t dx = 0, dy = 0;
-        *why = "expects: at FRAME move DX DY";
-        if (w.size() != 5 || !ParseNumber(w[3], INT32_MIN, INT32_MAX, &dx) ||
-            !ParseNumber(w[4], INT32_MIN, INT32_MAX, &dy))
-            return false;
-        f.moveX += dx;
-        f.moveY += dy;
-        return true;
-    }
-    if (verb == "buttons") {
-        *why = "expects: at FRAME buttons L|R|M|-";
-        if (w.size() != 4 || !ParseButtons(w[3], &f.buttons)) return false;
-        f.setsButtons = true;
-        return true;
-    }
-    if (verb == "esc" || verb == "dump") {
-        *why = "takes no argument";
-        if (w.size() != 3) return false;
-        (verb == "esc" ? f.esc : f.dump) = true;
-        return true;
-    }
-    if (verb == "ticks") {
-        *why = "expects: at FRAME ticks T1 T2 ...";
-        if (w.size() < 4) return false;
-        for (size_t i = 3; i < w.size(); ++i) {
-            if (!ParseNumber(w[i], 0, kU32, &n)) return false;
-            f.ticks.push_back(static_cast<uint32_t>(n));
-        }
-        return true;
-    }
-    if (verb == "shot") {
-        *why = "expects: at FRAME shot PATH";
-        if (w.size() != 4) return false;
-        f.shots.push_back(w[3]);
-        return true;
-    }
+    // The frame has its entry even when the rest of the line is wrong.
+    line.frame = &FrameEntry(state, static_cast<uint32_t>(n));
+    line.first = 3;
+    const Command* command = Find(kFrameCommands, w[2]);
     *why = "unknown frame command";
-    return false;
+    return command && Run(*command, line);
 }
 
 bool IsPrefixOf(const std::string& part, const char* word) {

@@ -6,16 +6,13 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
-#include <filesystem>
 #include <string>
-#include <system_error>
 #include <vector>
 
 #include "game/hud.h"
 #include "platform/own_folder.h"
+#include "platform/paths.h"
 #include "session/recorder.h"
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -96,11 +93,9 @@ void GiveUp() {
 void StartKeepingGame(const session::LaunchOptions& options) {
     GiveUp();
     if (options.headless || options.replayPath || options.recordPath || !highScoreFile) return;
-    fs::path parent = fs::path(highScoreFile).parent_path();
+    std::string parent = plat::ParentPath(highScoreFile);
     if (parent.empty()) parent = ".";
-    std::error_code error;
-    const fs::path absolute = fs::absolute(parent, error);
-    folderPath = ((error ? parent : absolute.lexically_normal()) / kFolderName).string();
+    folderPath = plat::JoinPath(plat::NormalAbsolutePath(parent), kFolderName);
     if (!folderPath.empty() && folderPath.back() == '/') folderPath.pop_back();
 
     folder = plat::OpenOwnFolder(parent.c_str(), kFolderName);

@@ -3,7 +3,7 @@
 #pragma once
 #include <cstdint>
 
-#include "platform/display.h"
+#include "platform/pixels/surface.h"
 
 namespace plat {
 

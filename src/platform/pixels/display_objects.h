@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/display.h"
+#include "platform/pixels/surface.h"
 
 // The desktop's presenting objects; the browser leaves them null.
 struct SDL_Renderer;
