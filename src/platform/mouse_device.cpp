@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include "platform/gamepad.h"
 #include "platform/platform_state.h"
 #include "platform/window_events.h"
 
@@ -139,6 +140,7 @@ bool ReadMouseDevice(MouseDevice* device, MouseReading* reading) {
     *reading = MouseReading{};
     if (!IsMouseAcquired(device)) return false;
     ReadRealMouse(reading);
+    AddGamepadToReading(reading, pointer.gameWants);
     return true;
 }
 
