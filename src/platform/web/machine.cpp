@@ -6,6 +6,7 @@
 #include <deque>
 
 #include "platform/clock.h"
+#include "platform/gamepad.h"
 #include "platform/keyboard.h"
 #include "platform/message_box.h"
 #include "platform/midi_synth.h"
@@ -88,7 +89,8 @@ void Delay(uint32_t ms) {
 // (frames.js), so there is never anything left to wait for here.
 void WaitUntilElapsed(uint32_t, uint64_t, uint32_t) {}
 
-bool IsEscapeHeld() { return web_escape_read() != 0; }
+// A gamepad's Back held for a second is Esc too.
+bool IsEscapeHeld() { return web_escape_read() != 0 || GamepadAsksToEnd(); }
 
 void ShowSystemCursor(bool visible) {
     if (visible) web_mouse_release();

@@ -6,6 +6,7 @@
 // is given back when a game ends.
 #include "platform/mouse_device.h"
 
+#include "platform/gamepad.h"
 #include "platform/web/machine.h"
 
 namespace plat {
@@ -52,15 +53,14 @@ void HoldPointer(MouseDevice* device, bool hold) {
     gameWants = hold;
 }
 
-bool ReadMouseDevice(MouseDevice* device, MouseReading* reading) {
-    *reading = MouseReading{};
-    if (!IsMouseAcquired(device)) return false;
+namespace {
+void ReadPlayersMouse(MouseReading* reading) {
     int32_t dx = 0, dy = 0;
     uint8_t buttons = uint8_t(web_mouse_read(&dx, &dy) & 7);
-    if (leftFree) return true;
+    if (leftFree) return;
     if (gameWants && !web_mouse_locked()) {
         swallowed = buttons;
-        return true;
+        return;
     }
     swallowed &= buttons;  // a button let go is the player's again
     buttons &= uint8_t(~swallowed);
@@ -69,6 +69,15 @@ bool ReadMouseDevice(MouseDevice* device, MouseReading* reading) {
     if (buttons & 1) reading->buttons[0] = 0x80;
     if (buttons & 2) reading->buttons[1] = 0x80;
     if (buttons & 4) reading->buttons[2] = 0x80;
+}
+}  // namespace
+
+bool ReadMouseDevice(MouseDevice* device, MouseReading* reading) {
+    *reading = MouseReading{};
+    if (!IsMouseAcquired(device)) return false;
+    ReadPlayersMouse(reading);
+    // A gamepad needs no pointer lock: it plays without the mouse ever clicked.
+    AddGamepadToReading(reading, gameWants);
     return true;
 }
 
