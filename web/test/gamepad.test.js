@@ -107,7 +107,7 @@ describe('the game with a gamepad', () => {
     assert.equal(m.dy, 0);
     m = await hold(page, 0, 0.6221, 8);  // half way past the dead zone
     assert.ok(Math.abs(m.dy - 4.5 * m.frames) <= 1, JSON.stringify(m));
-    m = await hold(page, 1, 1, 60);
+    m = await hold(page, 1, 1, 60);  // 12.7 pixels a frame on each axis
     assert.deepEqual([m.x, m.y], [624, 455], 'the bottom right corner');
     m = await hold(page, -1, -1, 60);
     assert.deepEqual([m.x, m.y], [16, 0], 'the top left corner');
