@@ -86,6 +86,9 @@ protected:
         ASSERT_TRUE(session::StartRecording(options.recordPath, false, why, sizeof why)) << why;
         ASSERT_TRUE(StartApplication(options));
         started = true;
+        // The game reads the first pad there is: one of the machine's own
+        // would stand in front of the test's.
+        if (SDL_NumJoysticks() > 0) GTEST_SKIP() << "a joystick is plugged into this machine";
         ASSERT_TRUE(pad.Attach()) << SDL_GetError();
     }
     void TearDown() override {
