@@ -128,7 +128,7 @@ web-test: web-dist $(PARTICLE_TRACE)
 	LOPSTRIKE_WEB_BUILD=$(abspath $(WEB_BUILD)) LOPSTRIKE_PARTICLE_TRACE=$(abspath $(PARTICLE_TRACE)) \
 	  LOPSTRIKE_NATIVE_BUILD=$(abspath $(BUILD)) LOPSTRIKE_WEB_ZIP=$(abspath $(DIST))/lopstrike-web-$(VERSION).zip \
 	  node --test web/test/web.test.js web/test/game.test.js web/test/bundle.test.js \
-	  web/test/touch.test.js web/test/fullscreen.test.js web/test/recordings.test.js web/test/offline.test.js
+	  web/test/touch.test.js web/test/gamepad.test.js web/test/fullscreen.test.js web/test/recordings.test.js web/test/offline.test.js
 
 # The browser's figures, printed beside the desktop's from `make bench`
 # (build/bench.json, when there is one): the download, the first frame after

@@ -1,5 +1,6 @@
 // The Esc key, the same on every machine: held now, or pressed since the last
 // look, so that a tap between two frames is still seen.
+#include "platform/gamepad.h"
 #include "platform/input_machine.h"
 #include "platform/keyboard.h"
 
@@ -12,7 +13,8 @@ bool escapePressed = false;
 void NoteEscapePressed() { escapePressed = true; }
 
 bool IsEscapeHeld() {
-    const bool held = MachineEscapeHeld() || escapePressed;
+    // A gamepad's Back held for a second is Esc too.
+    const bool held = MachineEscapeHeld() || escapePressed || GamepadAsksToEnd();
     escapePressed = false;
     return held;
 }

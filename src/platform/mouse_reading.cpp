@@ -2,6 +2,7 @@
 // reading and the buttons held now or pressed since, so that a click that
 // comes and goes between two readings is still seen. The machine says where
 // the pointer is (input_machine.h).
+#include "platform/gamepad.h"
 #include "platform/input_machine.h"
 #include "platform/mouse_device.h"
 
@@ -61,16 +62,16 @@ void HoldPointer(MouseDevice* device, bool hold) {
     MachinePointerWish(was, hold);
 }
 
-bool ReadMouseDevice(MouseDevice* device, MouseReading* reading) {
-    *reading = MouseReading{};
-    if (!IsMouseAcquired(device)) return false;
+namespace {
+
+void ReadPlayersMouse(MouseReading* reading) {
     MachineMouse mouse;
     ReadMachineMouse(&mouse);
     uint8_t buttons = uint8_t((mouse.held | latched) & 7);
     latched = 0;
     if (mouse.away) {
         if (mouse.swallowHeld) swallowed = buttons;
-        return true;
+        return;
     }
     swallowed &= buttons;  // a button let go is the player's again
     buttons &= uint8_t(~swallowed);
@@ -79,6 +80,16 @@ bool ReadMouseDevice(MouseDevice* device, MouseReading* reading) {
     if (buttons & 1) reading->buttons[0] = 0x80;
     if (buttons & 2) reading->buttons[1] = 0x80;
     if (buttons & 4) reading->buttons[2] = 0x80;
+}
+
+}  // namespace
+
+bool ReadMouseDevice(MouseDevice* device, MouseReading* reading) {
+    *reading = MouseReading{};
+    if (!IsMouseAcquired(device)) return false;
+    ReadPlayersMouse(reading);
+    // A gamepad needs no pointer hold: it plays beside the mouse or without it.
+    AddGamepadToReading(reading, gameWants);
     return true;
 }
 

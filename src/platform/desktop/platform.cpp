@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/desktop/gamepad_device.h"
 #include "platform/midi_synth.h"
 #include "platform/desktop/platform_state.h"
 #include "platform/process.h"
@@ -81,10 +82,12 @@ bool StartPlatform(const char** whyNot) {
         return false;
     }
     sdlStarted = true;
+    if (!nothingShown) StartGamepads();  // a run that shows nothing reads none
     return true;
 }
 
 void StopPlatform() {
+    StopGamepads();
     if (sdlStarted) SDL_Quit();
     sdlStarted = false;
 }

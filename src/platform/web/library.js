@@ -42,6 +42,15 @@ mergeInto(LibraryManager.library, {
     Module.machine.input.release();
   },
 
+  // The gamepad as seven whole numbers (gamepad_device.cpp).
+  web_gamepad_read: function (state) {
+    const g = Module.machine.gamepads.read();
+    const values = [g.connected, g.stickX, g.stickY, g.leftTrigger, g.rightTrigger,
+                    g.a | (g.b << 1) | (g.back << 2) | (g.start << 3)];
+    for (let i = 0; i < values.length; ++i) HEAP32[(state >> 2) + i] = values[i] | 0;
+    return g.connected ? 1 : 0;
+  },
+
   web_escape_read: function () {
     return Module.machine.input.readEscape() ? 1 : 0;
   },

@@ -30,6 +30,10 @@ int32_t web_mouse_read(int32_t* dx, int32_t* dy);
 // player plays by touch (from the reading after the first touch on).
 int32_t web_mouse_locked();
 void web_mouse_release();
+// The first standard gamepad: connected (0 or 1), the left stick's x and y
+// (-32768..32767), the left and right triggers (0..32767), and the buttons
+// (bit 0 A, 1 B, 2 Back, 3 Start), into `state`[0..5]. Returns connected.
+int32_t web_gamepad_read(int32_t* state);
 // 1 when Esc is held or was pressed since the previous reading; leaving
 // pointer lock with it counts as a press.
 int32_t web_escape_read();

@@ -1,4 +1,4 @@
-// The browser's machine for one page: the screen, the mouse and Esc, the
+// The browser's machine for one page: the screen, the mouse, gamepads and Esc, the
 // frames, the sound effects, the songs and the stored files. It outlives the
 // programs run in the page; each program gets its own clock and frames from
 // beginProgram and gives them back with endProgram.
@@ -13,6 +13,7 @@ LopstrikeWeb.createMachine = function (options) {
   const canvas = options.canvas;
   const display = LopstrikeWeb.createDisplay(canvas);
   const input = LopstrikeWeb.createInput(canvas);
+  const gamepads = LopstrikeWeb.createGamepads();
   const storage = LopstrikeWeb.createStorage();
   const music = LopstrikeWeb.createMusic(options.files);
   let context = null;
@@ -71,7 +72,7 @@ LopstrikeWeb.createMachine = function (options) {
   }
 
   return {
-    canvas, display, input, storage, music, sounds, audio,
+    canvas, display, input, gamepads, storage, music, sounds, audio,
     beginProgram, endProgram, showMessage, gameScreen,
     program: () => program,
   };
