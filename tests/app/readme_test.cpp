@@ -97,3 +97,17 @@ TEST(Readme, LinksToASectionLeadToAHeadingOfThatDocument) {
     }
     EXPECT_GT(seen, 0u) << "no link to a section was found: the pattern no longer matches them";
 }
+
+TEST(Readme, EveryLinkToAFileOfTheRepositoryLeadsToOne) {
+    const std::regex link("\\]\\(([^)#\\s:]+)(#[^)\\s]*)?\\)");  // not "https:" and the like
+    size_t seen = 0;
+    for (const fs::path& document : Documents()) {
+        const std::string text = ReadFile(document);
+        for (std::sregex_iterator i(text.begin(), text.end(), link), end; i != end; ++i) {
+            ++seen;
+            EXPECT_TRUE(fs::exists(document.parent_path() / (*i)[1].str()))
+                << document.filename() << ": " << i->str() << " leads nowhere";
+        }
+    }
+    EXPECT_GT(seen, 0u) << "no link to a file was found: the pattern no longer matches them";
+}
