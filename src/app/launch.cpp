@@ -24,6 +24,8 @@ int Usage(const char* problem = nullptr, FILE* out = stderr) {
                  "       lopstrike --headless --script FILE [--autoplay] [--record FILE] [--dump OUT]\n"
                  "Bunnies parachute down: steer the crosshair with the mouse, fire the machine gun\n"
                  "with the left button and the shotgun with the right. Esc quits.\n"
+                 "A gamepad: the left stick aims, right trigger or A fires the machine gun, left\n"
+                 "trigger or B the shotgun, Start starts a game, Back held for a second quits.\n"
                  "\n"
                  "For players:\n"
                  "  --windowed       plays in a window instead of the whole screen\n"

@@ -98,7 +98,7 @@ TEST(CommandLine, TheHelpSaysWhatEachOptionDoesAndAMistakeNamesItsOption) {
         EXPECT_GT(h.find("\n  " + std::string(option) + " "), tests) << option << " among the tests' options\n" << h;
     EXPECT_NE(line("--autoplay").find("the game plays itself"), std::string::npos) << h;
     EXPECT_NE(line("--version").find("prints the version"), std::string::npos) << h;
-    for (const char* control : {"mouse", "left", "right", "shotgun", "machine gun", "Esc quits"})
+    for (const char* control : {"mouse", "left", "right", "shotgun", "machine gun", "Esc quits", "gamepad", "Back held"})
         EXPECT_NE(h.find(control), std::string::npos) << control << "\n" << h;
 
     struct Mistake {
