@@ -59,14 +59,14 @@ long CpuTicks(pid_t pid, pid_t thread) {
 // environment changed as given, its output dropped or kept in a file of the run.
 bool StartLive(GameChild& child, const std::string& program, const std::vector<std::string>& args,
                const std::string& dir, const EnvChanges& env, OutputTo output = OutputTo::Null) {
-    ChildSpec spec;
-    spec.program = program;
-    spec.args = args;
-    spec.dir = dir;
-    spec.env = env;
-    spec.timeoutSeconds = 0;
-    spec.output = output;
-    return child.Start(spec);
+    ChildSpec plan;
+    plan.program = program;
+    plan.args = args;
+    plan.dir = dir;
+    plan.env = env;
+    plan.timeoutSeconds = 0;
+    plan.output = output;
+    return child.Start(plan);
 }
 
 EnvChanges LiveEnv(const std::string& display) {
@@ -156,11 +156,11 @@ EnvChanges WayEnv(const std::string& display, const Way& way, const std::string&
 
 // An older build without --verbose would refuse it.
 bool GameSaysItsRenderer() {
-    ChildSpec spec;
-    spec.program = BenchGame();
-    spec.args = {"--help"};
-    spec.timeoutSeconds = 10;
-    return RunGameChild(spec).output.find("--verbose") != std::string::npos;
+    ChildSpec plan;
+    plan.program = BenchGame();
+    plan.args = {"--help"};
+    plan.timeoutSeconds = 10;
+    return RunGameChild(plan).output.find("--verbose") != std::string::npos;
 }
 
 std::string RendererLine(const std::string& output) {

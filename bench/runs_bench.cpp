@@ -17,16 +17,16 @@ namespace {
 // The game headless in the data copy on `script`, its dump on standard
 // output through a pipe: the instant of each line, and its peak memory.
 ChildResult RunHeadless(const std::string& script, bool keepOutput) {
-    ChildSpec spec;
-    spec.program = BenchGame();
-    spec.dir = BenchDataCopy();
-    spec.script = script;
-    spec.args = {"--dump", "/dev/stdout"};
-    spec.output = OutputTo::Pipe;
-    spec.keepOutput = keepOutput;
-    spec.watchMemory = true;
-    spec.timeoutSeconds = 0;
-    return RunGameChild(spec);
+    ChildSpec plan;
+    plan.program = BenchGame();
+    plan.dir = BenchDataCopy();
+    plan.script = script;
+    plan.args = {"--dump", "/dev/stdout"};
+    plan.output = OutputTo::Pipe;
+    plan.keepOutput = keepOutput;
+    plan.watchMemory = true;
+    plan.timeoutSeconds = 0;
+    return RunGameChild(plan);
 }
 
 std::string AutoplayScript(long frames) {

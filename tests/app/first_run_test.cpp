@@ -15,13 +15,13 @@ namespace {
 // The game in `dir` with the live runs' environment changed as given; its
 // output lies in dir/output.txt.
 ChildResult RunIn(const std::filesystem::path& dir, const EnvChanges& changes, std::vector<std::string> args = {}) {
-    ChildSpec spec;
-    spec.dir = spec.workDir = dir;
-    spec.env = GameEnv();
-    for (const auto& [name, value] : changes) spec.env[name] = value;
-    spec.args = std::move(args);
-    spec.timeoutSeconds = 30;
-    return RunGameChild(spec);
+    ChildSpec plan;
+    plan.dir = plan.workDir = dir;
+    plan.env = GameEnv();
+    for (const auto& [name, value] : changes) plan.env[name] = value;
+    plan.args = std::move(args);
+    plan.timeoutSeconds = 30;
+    return RunGameChild(plan);
 }
 
 int NewlineCount(const std::string& s) {

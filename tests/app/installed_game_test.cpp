@@ -44,17 +44,17 @@ struct InstalledRun {
 InstalledRun RunInstalled(const fs::path& program, const fs::path& start, const Env& env, const std::string& script,
                           const std::vector<std::string>& extra = {}) {
     WriteFile(start / "script.txt", script);
-    ChildSpec spec;
-    spec.program = program;
-    spec.dir = start;
-    spec.env = env.more;
-    spec.env["HOME"] = env.home.string();
-    spec.env["XDG_DATA_HOME"] = env.xdgDataHome.empty() ? std::nullopt : std::optional<std::string>(env.xdgDataHome);
-    spec.env["SDL_VIDEODRIVER"] = "dummy";
-    spec.env["SDL_AUDIODRIVER"] = "dummy";
-    spec.args = {"--replay", "script.txt", "--dump", "dump.jsonl"};
-    spec.args.insert(spec.args.end(), extra.begin(), extra.end());
-    const ChildResult r = RunGameChild(spec);
+    ChildSpec plan;
+    plan.program = program;
+    plan.dir = start;
+    plan.env = env.more;
+    plan.env["HOME"] = env.home.string();
+    plan.env["XDG_DATA_HOME"] = env.xdgDataHome.empty() ? std::nullopt : std::optional<std::string>(env.xdgDataHome);
+    plan.env["SDL_VIDEODRIVER"] = "dummy";
+    plan.env["SDL_AUDIODRIVER"] = "dummy";
+    plan.args = {"--replay", "script.txt", "--dump", "dump.jsonl"};
+    plan.args.insert(plan.args.end(), extra.begin(), extra.end());
+    const ChildResult r = RunGameChild(plan);
     InstalledRun run;
     run.exitCode = r.exitCode;
     run.output = r.output;
@@ -210,19 +210,19 @@ namespace {
 // `settings` gives them; the script, the dump and the output lie in `work`.
 ChildResult RunInstalledAsPlayer(const fs::path& program, const fs::path& start, const EnvChanges& settings,
                                  const fs::path& work) {
-    ChildSpec spec;
-    spec.program = program;
-    spec.dir = start;
-    spec.workDir = work;
-    spec.env = {{"XDG_DATA_HOME", std::nullopt}, {"HOME", std::nullopt}};
-    for (const auto& [name, value] : settings) spec.env[name] = value;
-    spec.env["SDL_VIDEODRIVER"] = "dummy";
-    spec.env["SDL_AUDIODRIVER"] = "dummy";
-    spec.script = IdleGame();
-    spec.replay = true;
-    spec.dumps = Dumps::Closing;
-    spec.prepare = BecomeUnprivileged;
-    return RunGameChild(spec);
+    ChildSpec plan;
+    plan.program = program;
+    plan.dir = start;
+    plan.workDir = work;
+    plan.env = {{"XDG_DATA_HOME", std::nullopt}, {"HOME", std::nullopt}};
+    for (const auto& [name, value] : settings) plan.env[name] = value;
+    plan.env["SDL_VIDEODRIVER"] = "dummy";
+    plan.env["SDL_AUDIODRIVER"] = "dummy";
+    plan.script = IdleGame();
+    plan.replay = true;
+    plan.dumps = Dumps::Closing;
+    plan.prepare = BecomeUnprivileged;
+    return RunGameChild(plan);
 }
 
 }  // namespace

@@ -66,13 +66,13 @@ Session Record(const std::string& name, const std::string& script) {
 
 // The session replayed live, its sound captured by SDL's disk driver.
 ChildSpec Replay(const Session& s, const std::vector<std::string>& extra = {}) {
-    ChildSpec spec;
-    spec.dir = s.data;
-    spec.args = {"--replay", s.recording.string()};
-    spec.args.insert(spec.args.end(), extra.begin(), extra.end());
-    spec.env = {{"SDL_VIDEODRIVER", "dummy"}, {"SDL_AUDIODRIVER", "disk"}, {"SDL_DISKAUDIOFILE", s.capture.string()}};
-    spec.output = OutputTo::Null;
-    return spec;
+    ChildSpec plan;
+    plan.dir = s.data;
+    plan.args = {"--replay", s.recording.string()};
+    plan.args.insert(plan.args.end(), extra.begin(), extra.end());
+    plan.env = {{"SDL_VIDEODRIVER", "dummy"}, {"SDL_AUDIODRIVER", "disk"}, {"SDL_DISKAUDIOFILE", s.capture.string()}};
+    plan.output = OutputTo::Null;
+    return plan;
 }
 
 // Plays the replays at once and waits for them all; true when all succeed.

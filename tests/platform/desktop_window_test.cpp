@@ -90,13 +90,13 @@ TEST(DesktopWindow, WithoutItsDataTheGameSaysSoInABoxAndEndsWithOne) {
     XServer x(1024, 768, false);
     ASSERT_TRUE(x.ok);
     const fs::path dir = MakeTempDir("no-data-box");
-    ChildSpec spec;
-    spec.dir = spec.workDir = dir;
-    spec.env = x.Env();
-    for (const auto& [name, value] : GameEnv()) spec.env[name] = value;
-    spec.env["SDL_RENDER_DRIVER"] = "software";
+    ChildSpec plan;
+    plan.dir = plan.workDir = dir;
+    plan.env = x.Env();
+    for (const auto& [name, value] : GameEnv()) plan.env[name] = value;
+    plan.env["SDL_RENDER_DRIVER"] = "software";
     GameChild game;
-    game.Start(spec);
+    game.Start(plan);
     // SDL names the box in a way xdotool cannot read; xwininfo can.
     std::string box;
     WaitUntil([&] {

@@ -7,7 +7,7 @@ extern char** environ;
 
 namespace {
 
-ChildResult OnDummyDrivers(const std::string& script, ChildSpec spec, bool replay) {
+ChildResult OnDummyDrivers(const std::string& script, ChildSpec plan, bool replay) {
     // None of the test program's own SDL settings: only the dummy drivers
     // and what the test asks for.
     EnvChanges env;
@@ -15,23 +15,23 @@ ChildResult OnDummyDrivers(const std::string& script, ChildSpec spec, bool repla
         if (std::strncmp(*e, "SDL_", 4) == 0) env[std::string(*e).substr(0, std::strcspn(*e, "="))] = std::nullopt;
     env["SDL_VIDEODRIVER"] = "dummy";
     env["SDL_AUDIODRIVER"] = "dummy";
-    for (const auto& [name, value] : spec.env) env[name] = value;
-    spec.env = env;
-    if (spec.scriptFile.empty()) spec.script = script;
-    spec.replay = replay;
-    if (spec.dumps == Dumps::None) spec.dumps = Dumps::Closing;
-    spec.watchMemory = true;
-    return RunGameChild(spec);
+    for (const auto& [name, value] : plan.env) env[name] = value;
+    plan.env = env;
+    if (plan.scriptFile.empty()) plan.script = script;
+    plan.replay = replay;
+    if (plan.dumps == Dumps::None) plan.dumps = Dumps::Closing;
+    plan.watchMemory = true;
+    return RunGameChild(plan);
 }
 
 }  // namespace
 
-ChildResult ReplayOnDummyDrivers(const std::string& script, ChildSpec spec) {
-    return OnDummyDrivers(script, std::move(spec), true);
+ChildResult ReplayOnDummyDrivers(const std::string& script, ChildSpec plan) {
+    return OnDummyDrivers(script, std::move(plan), true);
 }
 
-ChildResult HeadlessOnDummyDrivers(const std::string& script, ChildSpec spec) {
-    return OnDummyDrivers(script, std::move(spec), false);
+ChildResult HeadlessOnDummyDrivers(const std::string& script, ChildSpec plan) {
+    return OnDummyDrivers(script, std::move(plan), false);
 }
 
 bool UnderAddressSanitizer() {

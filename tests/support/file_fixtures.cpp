@@ -60,16 +60,16 @@ std::string ProgramAnyoneCanRun() {
 }  // namespace
 
 ChildResult RunInChild(const ChildStep& body, double timeoutSeconds) {
-    ChildSpec spec;
-    spec.prepare = body;
-    spec.stepsOnly = true;
-    spec.timeoutSeconds = timeoutSeconds;
-    return RunGameChild(spec);
+    ChildSpec plan;
+    plan.prepare = body;
+    plan.stepsOnly = true;
+    plan.timeoutSeconds = timeoutSeconds;
+    return RunGameChild(plan);
 }
 
-ChildResult RunHeadlessInChild(const std::string& script, ChildSpec spec) {
-    if (spec.prepare) spec.program = ProgramAnyoneCanRun();
-    return RunHeadless(script, std::move(spec));
+ChildResult RunHeadlessInChild(const std::string& script, ChildSpec plan) {
+    if (plan.prepare) plan.program = ProgramAnyoneCanRun();
+    return RunHeadless(script, std::move(plan));
 }
 
 bool BecomeUnprivileged(std::string* why) {

@@ -15,12 +15,12 @@
 ChildResult RunInChild(const ChildStep& body, double timeoutSeconds = 60);
 
 // Runs the real program headless on `script` in a child of its own, so that
-// what `spec.prepare` did (a mount, a change of user) holds for the program
-// and for `spec.finish`. spec.dir is the data folder and spec.workDir, which
+// what `plan.prepare` did (a mount, a change of user) holds for the program
+// and for `plan.finish`. plan.dir is the data folder and plan.workDir, which
 // the child must be able to write, takes the script, dump and output; a
 // failed step's report goes to the output. With a step, the program is a
 // copy that any user may run.
-ChildResult RunHeadlessInChild(const std::string& script, ChildSpec spec);
+ChildResult RunHeadlessInChild(const std::string& script, ChildSpec plan);
 
 // In a child: as root, become "nobody" for good; as any other user, stay.
 bool BecomeUnprivileged(std::string* why);

@@ -86,53 +86,53 @@ GameChild::~GameChild() {
     if (pipe_ >= 0) close(pipe_);
 }
 
-bool GameChild::Start(const ChildSpec& spec) {
-    spec_ = spec;
+bool GameChild::Start(const ChildSpec& plan) {
+    plan_ = plan;
     result_ = ChildResult{};
-    const bool game = spec.program.empty();
-    const std::string program = game ? GameProgram() : spec.program.string();
-    dir_ = !spec.dir.empty() || !game || spec.stepsOnly ? spec.dir : CopyOfGameData("run");
-    const bool needsWork = spec.script || spec.dumps != Dumps::None || spec.output == OutputTo::File;
-    const fs::path work = !needsWork ? fs::path() : spec.workDir.empty() ? MakeTempDir("run") : spec.workDir;
+    const bool game = plan.program.empty();
+    const std::string program = game ? GameProgram() : plan.program.string();
+    dir_ = !plan.dir.empty() || !game || plan.stepsOnly ? plan.dir : CopyOfGameData("run");
+    const bool needsWork = plan.script || plan.dumps != Dumps::None || plan.output == OutputTo::File;
+    const fs::path work = !needsWork ? fs::path() : plan.workDir.empty() ? MakeTempDir("run") : plan.workDir;
 
     // Everything the child needs is made before the fork: after it, only
     // calls that are safe in a child of a threaded process (and the steps).
-    std::vector<std::string> words = spec.launcher;
+    std::vector<std::string> words = plan.launcher;
     words.push_back(program);
-    fs::path scriptPath = spec.scriptFile;
-    if (spec.script && scriptPath.empty()) {
+    fs::path scriptPath = plan.scriptFile;
+    if (plan.script && scriptPath.empty()) {
         scriptPath = work / "script.txt";
-        WriteFile(scriptPath, *spec.script);
+        WriteFile(scriptPath, *plan.script);
     }
     if (!scriptPath.empty()) {
-        if (spec.replay) words.insert(words.end(), {"--replay", scriptPath.string()});
+        if (plan.replay) words.insert(words.end(), {"--replay", scriptPath.string()});
         else words.insert(words.end(), {"--headless", "--script", scriptPath.string()});
     }
-    if (spec.dumps != Dumps::None) {
+    if (plan.dumps != Dumps::None) {
         result_.dumpFile = work / "dump.jsonl";
         fs::remove(result_.dumpFile);
         words.insert(words.end(), {"--dump", result_.dumpFile.string()});
     }
-    words.insert(words.end(), spec.args.begin(), spec.args.end());
-    std::vector<std::string> env = ChangedEnvironment(spec.env);
+    words.insert(words.end(), plan.args.begin(), plan.args.end());
+    std::vector<std::string> env = ChangedEnvironment(plan.env);
     std::vector<char*> argv = Pointers(words), envp = Pointers(env);
     name_ = fs::path(program).filename().string().substr(0, 15);  // as /proc names it
 
     int out = -1, err = -1, pipeIn = -1;
-    if (spec.output == OutputTo::File) {
+    if (plan.output == OutputTo::File) {
         outPath_ = work / "output.txt";
         out = err = open(outPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    } else if (spec.output == OutputTo::Pipe) {
+    } else if (plan.output == OutputTo::Pipe) {
         int fds[2];
         if (pipe2(fds, O_CLOEXEC) != 0) return false;
         pipeIn = fds[0];
         out = fds[1];
         err = open("/dev/null", O_WRONLY | O_CLOEXEC);
-    } else if (spec.output == OutputTo::Null) {
+    } else if (plan.output == OutputTo::Null) {
         out = err = open("/dev/null", O_WRONLY | O_CLOEXEC);
     }
-    const bool plain = !spec.prepare && !spec.finish && !spec.stepsOnly && spec.keepFd < 0 &&
-                       spec.fileSizeLimit < 0 && !spec.addressSpaceLimit && !spec.stackLimit;
+    const bool plain = !plan.prepare && !plan.finish && !plan.stepsOnly && plan.keepFd < 0 &&
+                       plan.fileSizeLimit < 0 && !plan.addressSpaceLimit && !plan.stackLimit;
     const pid_t parent = getpid();
     std::fflush(nullptr);
     started_ = Clock::now();
@@ -146,34 +146,34 @@ bool GameChild::Start(const ChildSpec& spec) {
         setpgid(0, 0);
         if (out >= 0 && (dup2(out, 1) < 0 || dup2(err, 2) < 0)) _exit(126);
         std::string why;
-        if (spec.stepsOnly) {
-            const bool held = !spec.prepare || spec.prepare(&why);
+        if (plan.stepsOnly) {
+            const bool held = !plan.prepare || plan.prepare(&why);
             if (!held) StepFailed("", why, 1);
             std::fflush(nullptr);
             _exit(0);  // no exit handlers: they belong to the test program
         }
-        if (spec.prepare && !spec.prepare(&why)) StepFailed("preparing the run", why, 125);
+        if (plan.prepare && !plan.prepare(&why)) StepFailed("preparing the run", why, 125);
         // After the step: a folder it mounted over is entered as mounted.
         if (!dir_.empty() && chdir(dir_.c_str()) != 0) _exit(126);
-        const pid_t run = spec.finish ? fork() : 0;
+        const pid_t run = plan.finish ? fork() : 0;
         if (run < 0) StepFailed("fork", std::strerror(errno), 125);
         if (run == 0) {
             for (int fd = 3; fd < 1024; ++fd)
-                if (fd != spec.keepFd) close(fd);
-            if (spec.fileSizeLimit >= 0) {
+                if (fd != plan.keepFd) close(fd);
+            if (plan.fileSizeLimit >= 0) {
                 // As a shell leaves it: the game itself must keep SIGXFSZ from killing it.
                 signal(SIGXFSZ, SIG_DFL);
-                SetLimit(RLIMIT_FSIZE, uint64_t(spec.fileSizeLimit));
+                SetLimit(RLIMIT_FSIZE, uint64_t(plan.fileSizeLimit));
             }
-            if (spec.addressSpaceLimit) SetLimit(RLIMIT_AS, spec.addressSpaceLimit);
-            if (spec.stackLimit) SetLimit(RLIMIT_STACK, spec.stackLimit);
+            if (plan.addressSpaceLimit) SetLimit(RLIMIT_AS, plan.addressSpaceLimit);
+            if (plan.stackLimit) SetLimit(RLIMIT_STACK, plan.stackLimit);
             execvpe(argv[0], argv.data(), envp.data());
             _exit(127);
         }
         int status = 0;
         while (waitpid(run, &status, 0) < 0 && errno == EINTR) {
         }
-        if (!spec.finish(&why)) StepFailed("finishing the run", why, 124);
+        if (!plan.finish(&why)) StepFailed("finishing the run", why, 124);
         _exit(ExitCode(status));
     }
     if (out >= 0) close(out);

@@ -98,7 +98,7 @@ public:
     GameChild& operator=(const GameChild&) = delete;
 
     // False when it could not start.
-    bool Start(const ChildSpec& spec);
+    bool Start(const ChildSpec& plan);
     pid_t pid() const { return pid_; }
     bool Running();
     // Its exit code once it ends by itself within `seconds`; -1 while it runs on.
@@ -107,7 +107,7 @@ public:
     void Signal(int signalNumber);
     // Asks it to end (SIGTERM), and kills it after 5 seconds.
     void Stop();
-    // Waits for its end, up to the spec's time limit from now, and hands
+    // Waits for its end, up to the plan's time limit from now, and hands
     // over everything it left: output, dumps, memory (once).
     ChildResult Finish();
     // What it has written so far (OutputTo::File).
@@ -118,7 +118,7 @@ private:
     void Look();
     bool Reap(bool block);
 
-    ChildSpec spec_;
+    ChildSpec plan_;
     std::filesystem::path dir_, outPath_;
     pid_t pid_ = -1;
     int pipe_ = -1;
@@ -127,7 +127,7 @@ private:
     ChildResult result_;
 };
 
-ChildResult RunGameChild(const ChildSpec& spec);
+ChildResult RunGameChild(const ChildSpec& plan);
 
 // A wait status as a shell gives it: the exit code, or 128 + the signal.
 int ExitCode(int waitStatus);

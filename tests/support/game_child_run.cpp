@@ -30,13 +30,13 @@ long StatusKb(const std::string& status, const char* field) {
 
 // The dumps a run left: every whole line is one, and only a last line cut
 // short (by a kill) may fail to read.
-void ReadDumps(const ChildSpec& spec, ChildResult& result) {
+void ReadDumps(const ChildSpec& plan, ChildResult& result) {
     std::ifstream in(result.dumpFile);
     std::string line, closing;
     for (int n = 1; std::getline(in, line); ++n) {
         if (line.empty()) continue;
         const bool whole = !in.eof();
-        if (spec.dumps == Dumps::Closing) {
+        if (plan.dumps == Dumps::Closing) {
             if (whole) closing = std::move(line);
             continue;
         }
@@ -45,9 +45,9 @@ void ReadDumps(const ChildSpec& spec, ChildResult& result) {
             if (whole) throw std::runtime_error("dump line " + std::to_string(n) + " is not JSON\n" + result.output);
             continue;
         }
-        if (!spec.dumpFields.empty()) {
+        if (!plan.dumpFields.empty()) {
             nlohmann::json kept = {{"frame", d["frame"]}};
-            for (const std::string& field : spec.dumpFields) kept[field] = std::move(d[field]);
+            for (const std::string& field : plan.dumpFields) kept[field] = std::move(d[field]);
             d = std::move(kept);
         }
         result.dumps.push_back(std::move(d));
@@ -72,7 +72,7 @@ const nlohmann::json& ChildResult::at(int frame) const {
 
 // One look at the child: its memory, and what came down the pipe.
 void GameChild::Look() {
-    if (spec_.watchMemory && pid_ > 0) {
+    if (plan_.watchMemory && pid_ > 0) {
         std::ifstream in("/proc/" + std::to_string(pid_) + "/status");
         const std::string status((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         // Until its exec the child is a copy of this test program, whose
@@ -102,7 +102,7 @@ void GameChild::Look() {
         const double at = Since(started_);
         for (ssize_t i = 0; i < got; ++i)
             if (buffer[i] == '\n') result_.lineSeconds.push_back(at);
-        if (spec_.keepOutput) result_.output.append(buffer, size_t(got));
+        if (plan_.keepOutput) result_.output.append(buffer, size_t(got));
     }
 }
 
@@ -149,7 +149,7 @@ void GameChild::Stop() {
 }
 
 ChildResult GameChild::Finish() {
-    const double limit = spec_.timeoutSeconds > 0 ? spec_.timeoutSeconds : std::numeric_limits<double>::max() / 4;
+    const double limit = plan_.timeoutSeconds > 0 ? plan_.timeoutSeconds : std::numeric_limits<double>::max() / 4;
     if (pid_ > 0 && Wait(limit) < 0 && pid_ > 0) {
         result_.timedOut = true;
         kill(-pid_, SIGKILL);
@@ -163,36 +163,36 @@ ChildResult GameChild::Finish() {
     }
     if (pipe_ >= 0) close(pipe_);
     pipe_ = -1;
-    if (spec_.output == OutputTo::File && spec_.keepOutput) result_.output = ReadFile(outPath_);
+    if (plan_.output == OutputTo::File && plan_.keepOutput) result_.output = ReadFile(outPath_);
     if (result_.timedOut)
-        result_.output += "\n(killed after " + std::to_string(int(spec_.timeoutSeconds)) + " s)";
-    if (spec_.dumps != Dumps::None) ReadDumps(spec_, result_);
+        result_.output += "\n(killed after " + std::to_string(int(plan_.timeoutSeconds)) + " s)";
+    if (plan_.dumps != Dumps::None) ReadDumps(plan_, result_);
     return std::move(result_);  // handed over: a run's dumps may take megabytes
 }
 
 std::string GameChild::Output() const { return outPath_.empty() ? std::string() : ReadFile(outPath_); }
 
-ChildResult RunGameChild(const ChildSpec& spec) {
+ChildResult RunGameChild(const ChildSpec& plan) {
     GameChild child;
-    if (!child.Start(spec)) return ChildResult{};
+    if (!child.Start(plan)) return ChildResult{};
     return child.Finish();
 }
 
 int Shell(const std::string& command) {
-    ChildSpec spec;
-    spec.program = "/bin/sh";
-    spec.args = {"-c", command};
-    spec.output = OutputTo::Inherit;
-    spec.timeoutSeconds = 0;
-    return RunGameChild(spec).exitCode;
+    ChildSpec plan;
+    plan.program = "/bin/sh";
+    plan.args = {"-c", command};
+    plan.output = OutputTo::Inherit;
+    plan.timeoutSeconds = 0;
+    return RunGameChild(plan).exitCode;
 }
 
 std::string ShellOutput(const std::string& command, const EnvChanges& env, double seconds) {
-    ChildSpec spec;
-    spec.program = "/bin/sh";
-    spec.args = {"-c", command};
-    spec.env = env;
-    spec.output = OutputTo::Pipe;
-    spec.timeoutSeconds = seconds;
-    return RunGameChild(spec).output;
+    ChildSpec plan;
+    plan.program = "/bin/sh";
+    plan.args = {"-c", command};
+    plan.env = env;
+    plan.output = OutputTo::Pipe;
+    plan.timeoutSeconds = seconds;
+    return RunGameChild(plan).output;
 }

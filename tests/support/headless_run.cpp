@@ -5,21 +5,21 @@
 namespace fs = std::filesystem;
 
 ChildSpec InFolder(const fs::path& dir, std::vector<std::string> args) {
-    ChildSpec spec;
-    spec.dir = dir;
-    spec.args = std::move(args);
-    return spec;
+    ChildSpec plan;
+    plan.dir = dir;
+    plan.args = std::move(args);
+    return plan;
 }
 
-ChildResult RunHeadless(const std::string& script, ChildSpec spec) {
-    spec.script = script;
-    spec.dumps = Dumps::All;
-    return RunGameChild(spec);
+ChildResult RunHeadless(const std::string& script, ChildSpec plan) {
+    plan.script = script;
+    plan.dumps = Dumps::All;
+    return RunGameChild(plan);
 }
 
-ChildResult RunHeadlessKeeping(const std::string& script, const std::vector<std::string>& fields, ChildSpec spec) {
-    spec.dumpFields = fields;
-    return RunHeadless(script, std::move(spec));
+ChildResult RunHeadlessKeeping(const std::string& script, const std::vector<std::string>& fields, ChildSpec plan) {
+    plan.dumpFields = fields;
+    return RunHeadless(script, std::move(plan));
 }
 
 std::string SweepLines(int lastFrame, const std::vector<int>& rows, int dx, int release) {

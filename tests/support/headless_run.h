@@ -10,19 +10,19 @@
 
 #include "game_child.h"
 
-// A spec of the run's folder (empty: a fresh copy of the data) and the
+// A plan of the run's folder (empty: a fresh copy of the data) and the
 // arguments after the script's.
 ChildSpec InFolder(const std::filesystem::path& dir, std::vector<std::string> args = {});
 
-// Runs the game headless on `script` with every dump kept; `spec` gives the
+// Runs the game headless on `script` with every dump kept; `plan` gives the
 // rest (dir: the data folder, args: e.g. {"--fail-step", "mouse"}).
-ChildResult RunHeadless(const std::string& script, ChildSpec spec = {});
+ChildResult RunHeadless(const std::string& script, ChildSpec plan = {});
 
 // The same run, with each dump cut down to `frame` and the named top-level
 // fields (say "progress"): for scripts that dump many frames of which the
 // test reads little, since a whole dump takes a quarter of a megabyte parsed.
 ChildResult RunHeadlessKeeping(const std::string& script, const std::vector<std::string>& fields,
-                               ChildSpec spec = {});
+                               ChildSpec plan = {});
 
 // Script lines for frames 3 to lastFrame that sweep the crosshair from the
 // centre across the screen, dx pixels a frame, moving to the next of `rows` at

@@ -15,19 +15,19 @@ EnvChanges GameEnv() {
 
 LiveGame::LiveGame(const XServer& server, const std::vector<std::string>& args, const EnvChanges& extraEnv)
     : x(server) {
-    ChildSpec spec;
-    spec.dir = dir = CopyOfGameData("live");
-    spec.workDir = dir;
-    spec.env = x.Env();
-    for (const auto& [name, value] : GameEnv()) spec.env[name] = value;
-    for (const auto& [name, value] : extraEnv) spec.env[name] = value;
-    spec.args = args;
+    ChildSpec plan;
+    plan.dir = dir = CopyOfGameData("live");
+    plan.workDir = dir;
+    plan.env = x.Env();
+    for (const auto& [name, value] : GameEnv()) plan.env[name] = value;
+    for (const auto& [name, value] : extraEnv) plan.env[name] = value;
+    plan.args = args;
     // The recording, flushed every frame, has its seed once start-up is done.
     recording = dir / "live-session.txt";
     for (size_t i = 0; i + 1 < args.size(); ++i)
         if (args[i] == "--record") recording = args[i + 1];
-    if (recording == dir / "live-session.txt") spec.args.insert(spec.args.end(), {"--record", recording.string()});
-    process.Start(spec);
+    if (recording == dir / "live-session.txt") plan.args.insert(plan.args.end(), {"--record", recording.string()});
+    process.Start(plan);
     WaitUntil([&] { return ReadFile(recording).find("\nseed ") != std::string::npos || !process.Running(); }, 30);
     // Only now: an OpenGL renderer makes SDL's window anew while the game starts.
     const std::string search = "xdotool search --onlyvisible --pid " + std::to_string(process.pid());

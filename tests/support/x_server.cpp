@@ -63,12 +63,12 @@ EnvChanges XServer::Env() const {
 }
 
 bool XServer::StartClient(GameChild& child, const std::string& program, const std::vector<std::string>& args) const {
-    ChildSpec spec;
-    spec.program = program;
-    spec.args = args;
-    spec.env = Env();
-    spec.output = OutputTo::Null;
-    return child.Start(spec);
+    ChildSpec plan;
+    plan.program = program;
+    plan.args = args;
+    plan.env = Env();
+    plan.output = OutputTo::Null;
+    return child.Start(plan);
 }
 
 std::string XServer::Run(const std::string& command) const { return ShellOutput(command, {{"DISPLAY", display}}, 20); }

@@ -25,10 +25,10 @@ struct Report {
 
 Report RunReport(const std::string& args) {
     const std::string tool = (fs::path(LOPSTRIKE_DATA) / ".." / "tools" / "mixreport" / "mixreport").string();
-    ChildSpec spec;
-    spec.program = "/bin/sh";
-    spec.args = {"-c", "'" + tool + "' " + args};
-    const ChildResult r = RunGameChild(spec);
+    ChildSpec plan;
+    plan.program = "/bin/sh";
+    plan.args = {"-c", "'" + tool + "' " + args};
+    const ChildResult r = RunGameChild(plan);
     return {r.exitCode, r.output};
 }
 
