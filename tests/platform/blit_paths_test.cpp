@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "headless_display.h"
 #include "platform/pixels/blit.h"
 #include "platform/pixels/blit_parts.h"
 #include "platform/display.h"
@@ -35,20 +36,12 @@ struct PathGuard {
 
 // A headless display and a 640x480 surface clipped to itself, like the back
 // buffer; owns everything it makes.
-struct Screen {
+struct Screen : HeadlessDisplayDevice {
     static constexpr int32_t kW = 640, kH = 480;
-    plat::Window* window = nullptr;
-    plat::Display* display = nullptr;
     plat::Surface* screen = nullptr;
     plat::Clipper* clipper = nullptr;
     std::vector<plat::Surface*> owned;
-    Screen() {
-        session::LaunchOptions o;
-        o.headless = true;
-        const char* why = "";
-        EXPECT_TRUE(session::StartSession(o, &why)) << why;
-        window = session::CreateMainWindow("test");
-        display = plat::CreateDisplayDevice(window);
+    Screen() : HeadlessDisplayDevice(false) {
         screen = plat::CreateOffscreenSurface(display, kW, kH);
         clipper = plat::CreateClipper(display);
         const plat::Rect whole{0, 0, kW, kH};
@@ -59,8 +52,6 @@ struct Screen {
         for (plat::Surface* s : owned) plat::ReleaseSurface(s);
         plat::ReleaseSurface(screen);
         plat::ReleaseClipper(clipper);
-        plat::ReleaseDisplayDevice(display);
-        plat::DestroyMainWindow(window);
     }
     // A surface holding `pixels` (width w), keyed on `key` unless it is negative.
     plat::Surface* Picture(const std::vector<uint16_t>& pixels, int32_t w, int64_t key) {

@@ -7,6 +7,7 @@
 #include "bmp_fixture.h"
 #include "graphics/display.h"
 #include "fresh_start.h"
+#include "headless_display.h"
 #include "headless_run.h"
 #include "platform/display.h"
 #include "session/session.h"
@@ -20,21 +21,12 @@ using DisplayBitmap = FreshStart;
 using DisplayLock = FreshStart;
 
 // Owns everything it makes, so the sanitizer build sees no leaks.
-struct HeadlessDisplay {
-    plat::Window* window = nullptr;
-    plat::Display* display = nullptr;
+struct HeadlessDisplay : HeadlessDisplayDevice {
     plat::Surface* primary = nullptr;
     plat::Surface* back = nullptr;
     plat::Clipper* clipper = nullptr;
     std::vector<plat::Surface*> owned;
     HeadlessDisplay() {
-        session::LaunchOptions o;
-        o.headless = true;
-        const char* why = "";
-        EXPECT_TRUE(session::StartSession(o, &why)) << why;
-        window = session::CreateMainWindow("test");
-        display = plat::CreateDisplayDevice(window);
-        EXPECT_TRUE(plat::SetDisplayMode(display, 640, 480, 16));
         primary = plat::CreatePrimarySurface(display);
         back = plat::GetBackBuffer(primary);
     }
@@ -42,8 +34,6 @@ struct HeadlessDisplay {
         for (plat::Surface* s : owned) plat::ReleaseSurface(s);
         plat::ReleaseSurface(primary);
         plat::ReleaseClipper(clipper);
-        plat::ReleaseDisplayDevice(display);
-        plat::DestroyMainWindow(window);
     }
     plat::Surface* Own(plat::Surface* s) {
         if (s) owned.push_back(s);

@@ -12,6 +12,7 @@
 
 #include "bmp_fixture.h"
 #include "file_fixtures.h"
+#include "headless_display.h"
 #include "headless_run.h"
 #include "platform/display.h"
 #include "session/session.h"
@@ -22,23 +23,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct Display {
-    plat::Window* window = nullptr;
-    plat::Display* display = nullptr;
-    Display() {
-        session::LaunchOptions o;
-        o.headless = true;
-        const char* why = "";
-        EXPECT_TRUE(session::StartSession(o, &why)) << why;
-        window = session::CreateMainWindow("test");
-        display = plat::CreateDisplayDevice(window);
-        EXPECT_TRUE(plat::SetDisplayMode(display, 640, 480, 16));
-    }
-    ~Display() {
-        plat::ReleaseDisplayDevice(display);
-        plat::DestroyMainWindow(window);
-    }
-};
+using Display = HeadlessDisplayDevice;
 
 void Put32(std::string& b, size_t at, uint32_t v) {
     for (int i = 0; i < 4; ++i) b[at + (size_t)i] = static_cast<char>(v >> (8 * i));

@@ -23,15 +23,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::map<std::string, std::string> DesktopEntry(const fs::path& path) {
-    std::map<std::string, std::string> keys;
-    for (const std::string& line : Lines(ReadFile(path))) {
-        const size_t eq = line.find('=');
-        if (eq != std::string::npos) keys[line.substr(0, eq)] = line.substr(eq + 1);
-    }
-    return keys;
-}
-
 // An empty root with a dpkg database of its own.
 fs::path EmptyRoot(const fs::path& root) {
     for (const char* dir : {"var/lib/dpkg/info", "var/lib/dpkg/updates", "var/lib/dpkg/triggers"})

@@ -43,3 +43,12 @@ std::string Score(int32_t value) {
     for (int i = 0; i < 4; ++i) bytes[(size_t)i] = char(uint32_t(value) >> (8 * i));
     return bytes;
 }
+
+std::map<std::string, std::string> DesktopEntry(const std::filesystem::path& path) {
+    std::map<std::string, std::string> keys;
+    for (const std::string& line : Lines(ReadFile(path))) {
+        const size_t eq = line.find('=');
+        if (eq != std::string::npos) keys[line.substr(0, eq)] = line.substr(eq + 1);
+    }
+    return keys;
+}

@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -21,5 +22,7 @@ std::filesystem::path InstallAt(const std::filesystem::path& prefix);
 int Uninstall(const std::filesystem::path& prefix, std::string* output);
 // Every file (not folder) below `root`, relative to it.
 std::set<std::string> FilesBelow(const std::filesystem::path& root);
+// A desktop entry's keys and their values, as written ("Name[de]" its own key).
+std::map<std::string, std::string> DesktopEntry(const std::filesystem::path& path);
 // hiscore.dat's four bytes for `value`.
 std::string Score(int32_t value);

@@ -16,15 +16,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::map<std::string, std::string> DesktopEntry(const fs::path& path) {
-    std::map<std::string, std::string> keys;
-    for (const std::string& line : Lines(ReadFile(path))) {
-        const size_t eq = line.find('=');
-        if (eq != std::string::npos) keys[line.substr(0, eq)] = line.substr(eq + 1);
-    }
-    return keys;
-}
-
 std::string Between(const std::string& text, const std::string& open, const std::string& close) {
     const size_t a = text.find(open);
     if (a == std::string::npos) return "";
